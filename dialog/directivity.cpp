@@ -1,0 +1,95 @@
+// The directivity estimate.
+#include "dialog/directivity.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "runtime/diagnostics.h"
+
+namespace omnidir {
+namespace {
+
+constexpr float k_one = std::bit_cast<float>(0x3F800000u);
+constexpr float k_ten = std::bit_cast<float>(0x41200000u);
+constexpr float k_numerator = std::bit_cast<float>(0x42CA0000u);
+constexpr float k_beamwidth_coefficient = std::bit_cast<float>(0x3B30F27Cu); // 0.0027
+
+constexpr int k_domain_error = 6201;
+constexpr int k_sing_error = 6202;
+constexpr int k_math_category = 15;
+
+// Arguments this large are first reduced by pi * 2^62, a multiple of 2 pi held with a 64-bit
+// significand, as the processor's own sine instruction does.
+constexpr long double k_reduction_limit = 0x1p63L;
+constexpr long double k_pi_times_2_62 = 0xc.90fdaa22168c235p+61L;
+
+// The exact product ten * x, rounded once to double precision, as the processor multiplies a
+// 64-bit logarithm by a double.
+double times_ten(long double x) {
+    const long double ten = k_ten;
+    const long double p = ten * x;
+    return round_to_double(p, std::fmal(ten, x, -p));
+}
+
+// The exact quotient one / s, rounded once to double precision.
+double reciprocal(long double s) {
+    const long double one = k_one;
+    const long double q = one / s;
+    // The remainder's sign, over s, tells on which side of q the true quotient lies.
+    return round_to_double(q, std::fmal(-q, s, one) / s);
+}
+
+} // namespace
+
+double round_to_double(long double hi, long double lo) {
+    const double d = static_cast<double>(hi);
+    if (lo == 0.0L || !std::isfinite(hi))
+        return d;
+    const long double back = d;
+    if (back == hi) {
+        // hi is a double already: lo only decides when it reaches half a unit, which it cannot.
+        return d;
+    }
+    const double toward = std::nextafter(d, hi > back ? INFINITY : -INFINITY);
+    const long double midpoint = (back + static_cast<long double>(toward)) / 2.0L;
+    if (hi != midpoint)
+        return d; // not a tie: rounding hi is rounding hi + lo
+    // A tie of hi alone, broken by the processor to even; the true value lies on lo's side.
+    const bool beyond = (lo > 0.0L) == (toward > d);
+    return beyond ? toward : d;
+}
+
+long double checked_sine(long double radians) {
+    if (!std::isfinite(radians))
+        __FF_puterr(k_domain_error, "sin: DOMAIN error", k_math_category);
+    if (std::fabs(radians) >= k_reduction_limit)
+        radians = std::fmod(radians, k_pi_times_2_62);
+    return std::sin(radians);
+}
+
+long double checked_log10(long double x) {
+    if (std::isnan(x) || x < 0.0L)
+        __FF_puterr(k_domain_error, "log10: DOMAIN error", k_math_category);
+    if (x == 0.0L)
+        __FF_puterr(k_sing_error, "log10: SING error", k_math_category);
+    return std::log10(x);
+}
+
+float directivity_estimate(float beamw, float theta, float dtr) {
+    // Aiming term, rounded to single precision before the sum.
+    const double a = static_cast<double>(theta) * static_cast<double>(dtr);
+    const long double s = checked_sine(a);
+    const double r = reciprocal(s);
+    const float t1 = static_cast<float>(times_ten(checked_log10(r)));
+
+    // Beamwidth term: the square first, then the coefficient.
+    const double bw = static_cast<double>(beamw);
+    const double b = (bw * bw) * static_cast<double>(k_beamwidth_coefficient);
+    const double d = bw - b;
+    const double q = static_cast<double>(k_numerator) / d;
+    const double sum = times_ten(checked_log10(q)) + static_cast<double>(t1);
+    return static_cast<float>(sum);
+}
+
+} // namespace omnidir

@@ -1,0 +1,148 @@
+// Formatted read statements.
+#include "io/input/character_input.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "io/input/input_records.h"
+#include "io/output/format_interpreter.h"
+#include "io/output/format_items.h"
+#include "io/output/write_statement.h"
+#include "runtime/diagnostics.h"
+#include "runtime/unit_table.h"
+
+namespace omnidir {
+namespace {
+
+void hold_item(format_state& f) { f.repeat = f.repeat == 0 ? 2 : f.repeat + 1; }
+
+status fail(unit_block& u, status s) { return for__io_return(io_action::release, s, &u); }
+
+status end_statement(control_block& cb, unit_block& u) {
+    cb.unit = nullptr;
+    return for__release_lun(u);
+}
+
+// One character field of width w into the item: characters from the record, blanks where the
+// record ends first, the last n of the field when the item is shorter than the field.
+status read_character_field(unit_block& u, const list_item& item, std::size_t w) {
+    const std::size_t available = std::min(w, u.record_end - std::min(u.position, u.record_end));
+    const char* from = u.buffer.data() + u.position;
+    std::vector<char> padded;
+    if (available < w) {
+        if (!u.pad)
+            return status::end_of_record;
+        try {
+            padded.assign(w + 1, ' ');
+        } catch (const std::bad_alloc&) {
+            return status::insufficient_memory;
+        }
+        std::memcpy(padded.data(), from, available);
+        u.pad_count += w - available;
+        from = padded.data();
+    }
+    char* to = static_cast<char*>(item.address);
+    const std::size_t n = item.length;
+    if (n < w) {
+        std::memcpy(to, from + (w - n), n);
+    } else {
+        std::memcpy(to, from, w);
+        std::memset(to + w, ' ', n - w);
+    }
+    u.position += available;
+    return status::ok;
+}
+
+} // namespace
+
+status for_read_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                        const std::uint8_t* descriptor, const arg_slot* args,
+                        const std::uint8_t* format) {
+    unit_block* u = nullptr;
+    if (auto s = for__acquire_lun(unit, u, &cb, statement_kind::read); failed(s)) {
+        if ((flags & flag_bit::status_return) != 0)
+            return s;
+        if (u != nullptr && s != status::recursive_io)
+            for__release_lun(*u);
+        return for__issue_diagnostic(s, {unit, "unknown"});
+    }
+    if (auto s = begin_statement_on(*u, flags); failed(s))
+        return for__io_return(io_action::discard, s, u);
+    if (!u->formatted)
+        return fail(*u, status::formatted_io_to_unformatted);
+    u->fmt = format_state{};
+    u->fmt.list = format;
+    if (auto s = for__get_su(*u); failed(s))
+        return fail(*u, s);
+    u->record_count += 1;
+    u->record_start = u->position;
+    return for_read_seq_fmt_xmit(cb, descriptor, args);
+}
+
+status for_read_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
+                             const arg_slot* args) {
+    if (cb.unit == nullptr)
+        return status::ok;
+    unit_block& u = *cb.unit;
+    format_state& f = u.fmt;
+    descriptor_cursor dc{descriptor, args};
+    for (;;) {
+        if (f.repeat >= 2) {
+            --f.repeat;
+        } else if (auto s = for__interp_fmt(f); failed(s)) {
+            return fail(u, s);
+        }
+        switch (f.cls) {
+        case item_class::literal:
+        case item_class::suppress_advance:
+            continue;
+        case item_class::record_break:
+            // Not used by any read of this system: the next record replaces the current one.
+            if (auto s = for__get_su(u); failed(s))
+                return fail(u, s);
+            u.record_count += 1;
+            continue;
+        case item_class::colon:
+        case item_class::format_end: {
+            const std::uint8_t next = next_pair_type(dc);
+            if (next == data_type::end_of_list)
+                return end_statement(cb, u);
+            if (next == data_type::more_calls) {
+                hold_item(f);
+                return status::ok;
+            }
+            if (f.cls == item_class::colon)
+                continue;
+            if (!f.data_item_met)
+                return fail(u, status::infinite_format_loop);
+            if (auto s = for__get_su(u); failed(s))
+                return fail(u, s);
+            u.record_count += 1;
+            f.data_item_met = false;
+            continue;
+        }
+        case item_class::data: {
+            list_item item;
+            if (auto s = for__desc_ret_item(dc, item); failed(s))
+                return fail(u, s);
+            if (item.type == data_type::more_calls) {
+                hold_item(f);
+                return status::ok;
+            }
+            if (item.type == data_type::end_of_list)
+                return end_statement(cb, u);
+            if (f.code != item_code::character || item.type != data_type::character)
+                return fail(u, status::format_type_mismatch);
+            if (auto s = read_character_field(u, item, static_cast<std::size_t>(f.w)); failed(s))
+                return fail(u, s);
+            continue;
+        }
+        default:
+            return fail(u, status::format_syntax);
+        }
+    }
+}
+
+} // namespace omnidir

@@ -1,0 +1,198 @@
+// Input records.
+#include "io/input/input_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "io/output/line_feed_table.h"
+#include "io/output/record_output.h"
+#include "platform/os.h"
+#include "runtime/unit_block.h"
+
+namespace omnidir {
+namespace {
+
+constexpr char k_lf = '\n';
+constexpr char k_cr = '\r';
+constexpr char k_ctrl_z = 0x1A;
+
+enum class read_mode : std::uint8_t {
+    one_byte,     // standard input from a pipe: never consume beyond the line
+    whole_buffer, // the console and named files
+    blocks,       // standard input from a regular file: blocks, offset kept per record
+};
+
+// Standard input from a regular file is shared by every block that reads it (unit 5 and the
+// blank-name prompt's own): one offset for all, and read-ahead kept only by the last reader.
+std::int64_t g_stdin_consumed = -1; // offset just after the last record taken; -1 until known
+const unit_block* g_last_block_reader = nullptr;
+
+read_mode mode_of(const unit_block& u) {
+    if (u.h != platform::k_stdin || !u.standard_handle || u.character_device)
+        return read_mode::whole_buffer;
+    return u.block_reads ? read_mode::blocks : read_mode::one_byte;
+}
+
+bool grow(unit_block& u) {
+    try {
+        u.buffer.resize(std::max<std::size_t>(u.buffer.size() * 2, k_input_buffer_start));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    u.record_length = u.buffer.size();
+    return true;
+}
+
+// The record ends at `lf`; whatever follows in the buffer up to `filled` is read-ahead.
+void take_record(unit_block& u, std::size_t start, std::size_t lf, std::size_t filled) {
+    u.position = start;
+    u.record_end = lf;
+    u.next_record = lf + 1;
+    u.read_ahead = filled > lf + 1 ? filled - (lf + 1) : 0;
+}
+
+status read_more(unit_block& u, std::size_t& filled, read_mode mode, bool& short_read) {
+    if (filled == u.buffer.size() && !grow(u))
+        return status::input_record_too_long;
+    const std::size_t want = mode == read_mode::one_byte ? 1 : u.buffer.size() - filled;
+    const platform::io_result r = platform::read_some(u.h, u.buffer.data() + filled, want);
+    if (r.bytes < 0) {
+        u.last_os_error = r.error;
+        // A reader that has gone from the other end of standard input is its end.
+        if (u.h == platform::k_stdin && platform::is_broken_pipe(r.error))
+            return status::end_of_file;
+        return status::read_error;
+    }
+    filled += static_cast<std::size_t>(r.bytes);
+    short_read = static_cast<std::size_t>(r.bytes) < want;
+    return r.bytes == 0 ? status::end_of_file : status::ok;
+}
+
+} // namespace
+
+status for__get_su(unit_block& u) {
+    line_feed_entry* e = u.lf;
+    if (u.formatted && e != nullptr && e->owes_line_feed()) {
+        // The console owes the last record's line feed before the typed line is read.
+        unit_block* owner = e->line_feed_owner != nullptr ? e->line_feed_owner : &u;
+        if (for__write_output(owner, &k_lf, 1) < 0) {
+            u.last_os_error = owner->last_os_error;
+            return status::write_error;
+        }
+        e->clear_line_feed();
+    }
+    if (e != nullptr)
+        e->mid_line = false;
+
+    const read_mode mode = mode_of(u);
+    if (mode == read_mode::blocks) {
+        if (g_stdin_consumed < 0) {
+            int err = 0;
+            g_stdin_consumed = platform::seek(u.h, 0, platform::seek_from::current, &err);
+            if (g_stdin_consumed < 0) {
+                u.last_os_error = err;
+                return status::read_error;
+            }
+        }
+        if (g_last_block_reader != &u)
+            u.read_ahead = 0; // another block moved the offset since
+        g_last_block_reader = &u;
+    }
+    std::size_t start = 0;
+    std::size_t filled = 0;
+    std::size_t lf = 0;
+    bool found = false;
+    bool synthetic = false; // the line end was supplied, not read
+    if (u.read_ahead > 0) {
+        const char* from = u.buffer.data() + u.next_record;
+        if (const void* p = std::memchr(from, k_lf, u.read_ahead); p != nullptr) {
+            start = u.next_record;
+            filled = u.next_record + u.read_ahead;
+            lf = static_cast<std::size_t>(static_cast<const char*>(p) - u.buffer.data());
+            found = true;
+        } else {
+            std::memmove(u.buffer.data(), from, u.read_ahead);
+            filled = u.read_ahead;
+        }
+    }
+    if (!found) {
+        if (mode == read_mode::blocks) {
+            int err = 0;
+            // Read on from where the read-ahead ends, not from the offset shown to others.
+            if (platform::seek(u.h, g_stdin_consumed + static_cast<std::int64_t>(filled),
+                               platform::seek_from::start, &err) < 0) {
+                u.last_os_error = err;
+                return status::read_error;
+            }
+        }
+        std::size_t scanned = 0;
+        for (;;) {
+            bool short_read = false;
+            const status s = read_more(u, filled, mode, short_read);
+            if (s == status::end_of_file && filled > 0) {
+                // A last line without a line end is still a record; the next read is the end.
+                if (filled == u.buffer.size() && !grow(u))
+                    return status::input_record_too_long;
+                u.buffer[filled] = k_lf;
+                lf = filled;
+                filled += 1;
+                found = synthetic = true;
+                break;
+            }
+            if (failed(s)) {
+                u.read_ahead = 0;
+                return s;
+            }
+            if (const void* p = std::memchr(u.buffer.data() + scanned, k_lf, filled - scanned)) {
+                lf = static_cast<std::size_t>(static_cast<const char*>(p) - u.buffer.data());
+                found = true;
+                break;
+            }
+            scanned = filled;
+            if (short_read && u.character_device) {
+                // A console line ended without Enter (Ctrl+D typed after text).
+                if (filled == u.buffer.size() && !grow(u))
+                    return status::input_record_too_long;
+                u.buffer[filled] = k_lf;
+                lf = filled;
+                filled += 1;
+                found = true;
+                break;
+            }
+        }
+    }
+    take_record(u, start, lf, filled);
+    if (mode == read_mode::blocks) {
+        // Everyone sharing the file offset sees it just after this record, as if it had been
+        // read byte by byte.
+        g_stdin_consumed += static_cast<std::int64_t>(u.next_record - start - (synthetic ? 1 : 0));
+        int err = 0;
+        platform::seek(u.h, g_stdin_consumed, platform::seek_from::start, &err);
+    }
+    u.record_in_buffer = true;
+    u.pad_count = 0;
+    if (u.record_end > u.position && u.buffer[u.record_end - 1] == k_cr)
+        u.record_end -= 1;
+    if (u.record_end - u.position == 1 && u.buffer[u.position] == k_ctrl_z) {
+        u.record_count += 1;
+        return status::end_of_file;
+    }
+    return status::ok;
+}
+
+int give_back_read_ahead(unit_block& u) {
+    if (u.read_ahead == 0 || u.block_reads)
+        return 0;
+    int err = 0;
+    if (platform::seek(u.h, -static_cast<std::int64_t>(u.read_ahead), platform::seek_from::current,
+                       &err) < 0)
+        return 0; // a console or a pipe cannot take it back
+    u.read_ahead = 0;
+    return 0;
+}
+
+} // namespace omnidir

@@ -1,0 +1,420 @@
+// List-directed read statements.
+#include "io/input/list_directed.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
+
+#include "io/input/input_records.h"
+#include "io/input/text_to_real.h"
+#include "io/output/write_statement.h"
+#include "runtime/diagnostics.h"
+#include "runtime/unit_table.h"
+
+namespace omnidir {
+namespace {
+
+constexpr std::size_t k_quoted_limit = k_token_buffer_size - 1;
+// A token without a point is a whole number; with one, the implied decimals have no effect.
+constexpr int k_implied_with_point = 6;
+constexpr std::uint32_t k_false_bits = 0x00000000;
+constexpr std::uint32_t k_true_bits = 0xBF800000;
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool exponent_letter(char c) {
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
+}
+bool logical_letter(char c) { return c == 'T' || c == 'F' || c == 't' || c == 'f'; }
+
+const char* rec(const unit_block& u) { return u.buffer.data(); }
+
+// Takes the next record while a value is sought.
+status next_record(unit_block& u) {
+    if (auto s = for__get_su(u); failed(s))
+        return s;
+    u.record_count += 1;
+    u.lis.flags |= token::new_record;
+    return status::ok;
+}
+
+// Skips blanks and tabs, and whole records when the current one is used up.
+status skip_blanks(unit_block& u) {
+    for (;;) {
+        while (u.position < u.record_end && blank(rec(u)[u.position]))
+            ++u.position;
+        if (u.position < u.record_end)
+            return status::ok;
+        if (auto s = next_record(u); failed(s))
+            return s;
+    }
+}
+
+// A signed 32-bit decimal count, all of the text.
+bool to_integer(std::string_view t, std::int32_t& out) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    if (i == t.size())
+        return false;
+    std::int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        if (!digit(t[i]))
+            return false;
+        v = v * 10 + (t[i] - '0');
+        if (v > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1)
+            return false;
+    }
+    v = negative ? -v : v;
+    if (v > std::numeric_limits<std::int32_t>::max())
+        return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+status scan_value(unit_block& u);
+
+// A count, an asterisk and maybe a value: `star` is the asterisk's position.
+status repeat_form(unit_block& u, std::size_t star) {
+    list_read_state& l = u.lis;
+    if (star == l.token_start)
+        return status::list_directed_syntax;
+    std::int32_t count = 0;
+    if (!to_integer(std::string_view(rec(u) + l.token_start, star - l.token_start), count))
+        return status::input_conversion_error;
+    l.flags &= ~token::kinds;
+    u.position = star + 1;
+    if (u.position >= u.record_end || blank(rec(u)[u.position]) || rec(u)[u.position] == ',') {
+        if (u.position < u.record_end)
+            ++u.position; // only that one character
+        l.flags |= token::null_value;
+    } else {
+        l.flags |= token::repeat_pending;
+        if (auto s = scan_value(u); failed(s))
+            return s;
+    }
+    // The current item takes the first repetition.
+    l.repeat_count = count - 1;
+    return status::ok;
+}
+
+status numeric_token(unit_block& u) {
+    list_read_state& l = u.lis;
+    l.token_in_buffer = false;
+    l.token_start = u.position;
+    bool sign_waiting = false;
+    bool point = false;
+    bool exponent = false;
+    bool any_digit = false;
+    bool digit_since_sign = false;
+    std::size_t i = u.position;
+    for (; i < u.record_end; ++i) {
+        const char c = rec(u)[i];
+        if (blank(c) || c == ',' || c == '/' || c == ')')
+            break;
+        if (c == '*')
+            return repeat_form(u, i);
+        if (c == '+' || c == '-') {
+            if (sign_waiting)
+                return status::list_directed_syntax;
+            sign_waiting = true;
+            digit_since_sign = false;
+        } else if (c == '.') {
+            if (point)
+                return status::list_directed_syntax;
+            point = true;
+        } else if (digit(c)) {
+            any_digit = digit_since_sign = true;
+            sign_waiting = false;
+        } else if (exponent_letter(c)) {
+            if (exponent || !digit_since_sign)
+                return status::list_directed_syntax;
+            exponent = true;
+        } else {
+            return status::list_directed_syntax;
+        }
+    }
+    if (sign_waiting || !any_digit)
+        return status::list_directed_syntax;
+    l.token_length = i - l.token_start;
+    l.flags |= token::numeric;
+    if (point)
+        l.flags |= token::decimal_point;
+    if (!point && !exponent)
+        l.flags |= token::integer_form;
+    u.position = i;
+    return status::ok;
+}
+
+status logical_token(unit_block& u) {
+    list_read_state& l = u.lis;
+    l.token_in_buffer = false;
+    l.token_start = u.position;
+    l.token_length = 1;
+    l.flags |= token::logical;
+    while (u.position < u.record_end) {
+        const char c = rec(u)[u.position];
+        if (blank(c) || c == ',' || c == '/' || c == ')')
+            break;
+        ++u.position;
+    }
+    return status::ok;
+}
+
+status quoted_token(unit_block& u) {
+    list_read_state& l = u.lis;
+    const char quote = rec(u)[u.position++];
+    std::size_t n = 0;
+    for (;;) {
+        if (u.position >= u.record_end) {
+            // The string goes on in the next record; the record end adds nothing.
+            if (auto s = next_record(u); failed(s))
+                return s;
+            continue;
+        }
+        const char c = rec(u)[u.position++];
+        if (c == quote) {
+            if (u.position < u.record_end && rec(u)[u.position] == quote) {
+                ++u.position;
+            } else {
+                break;
+            }
+        }
+        if (n >= k_quoted_limit)
+            return status::list_directed_syntax;
+        l.token_buffer[n++] = c;
+    }
+    l.token_in_buffer = true;
+    l.token_start = 0;
+    l.token_length = n;
+    l.flags |= token::quoted;
+    return status::ok;
+}
+
+// Is the comma at the current position a null value rather than the separator after a value?
+bool comma_is_null(unit_block& u) {
+    list_read_state& l = u.lis;
+    if ((l.flags & token::new_record) != 0) {
+        l.flags &= ~token::new_record;
+        return true;
+    }
+    if ((l.flags & token::comma_seen) != 0)
+        return true;
+    std::size_t i = u.position;
+    if (i > 0 && (rec(u)[i - 1] == ',' || rec(u)[i - 1] == '*'))
+        return true;
+    while (i > 0 && blank(rec(u)[i - 1]))
+        --i;
+    return i > 0 && i < u.position && rec(u)[i - 1] == ',';
+}
+
+// Looks at the character at the current position and takes the token it begins.
+status scan_value(unit_block& u) {
+    list_read_state& l = u.lis;
+    for (;;) {
+        if (u.position >= u.record_end) {
+            if (auto s = skip_blanks(u); failed(s))
+                return s;
+        }
+        const char c = rec(u)[u.position];
+        if (blank(c)) {
+            if (auto s = skip_blanks(u); failed(s))
+                return s;
+            continue;
+        }
+        switch (c) {
+        case '/':
+            l.flags |= token::slash;
+            return status::ok;
+        case ',':
+            if (comma_is_null(u)) {
+                ++u.position;
+                l.flags |= token::null_value;
+                return status::ok;
+            }
+            l.flags |= token::comma_seen;
+            l.flags &= ~token::decimal_point;
+            ++u.position;
+            continue;
+        case '\'':
+        case '"':
+            return quoted_token(u);
+        case '(':
+            if ((l.flags & token::pair_open) != 0)
+                return status::list_directed_syntax;
+            l.flags |= token::pair_open;
+            l.flags &= ~token::comma_seen;
+            ++u.position;
+            continue;
+        case ')':
+            return status::list_directed_syntax;
+        case '\n':
+            if (l.repeat_count > 0) {
+                l.flags |= token::null_value;
+                return status::ok;
+            }
+            ++u.position;
+            continue;
+        default:
+            break;
+        }
+        if (logical_letter(c))
+            return logical_token(u);
+        if (c == '.' && u.position + 1 < u.record_end && logical_letter(rec(u)[u.position + 1])) {
+            ++u.position;
+            return logical_token(u);
+        }
+        return numeric_token(u);
+    }
+}
+
+status find_next_value(unit_block& u) {
+    if (auto s = skip_blanks(u); failed(s)) {
+        u.lis.flags |= token::null_value;
+        return s;
+    }
+    return scan_value(u);
+}
+
+void store_bits(const list_item& item, std::uint32_t bits) {
+    std::memcpy(item.address, &bits, sizeof bits);
+}
+
+status store_real(unit_block& u, const list_item& item) {
+    list_read_state& l = u.lis;
+    if ((l.flags & (token::null_value | token::slash)) != 0)
+        return status::ok;
+    if (item.type != data_type::real4 || item.address == nullptr)
+        return status::format_type_mismatch;
+    if ((l.flags & token::logical) != 0) {
+        const char first = rec(u)[l.token_start];
+        store_bits(item, first == 'F' || first == 'f' ? k_false_bits : k_true_bits);
+        return status::ok;
+    }
+    if ((l.flags & token::quoted) != 0) {
+        // A real item cannot take a string, whatever it holds.
+        return status::input_conversion_error;
+    }
+    const char* text = rec(u) + l.token_start;
+    float value = 0.0f;
+    const int implied = (l.flags & token::decimal_point) != 0 ? k_implied_with_point : 0;
+    const conversion_status cs = cvt_text_to_ieee_s(std::string_view(text, l.token_length), 0,
+                                                    implied, k_cvt_blank_is_zero, value);
+    store_bits(item, std::bit_cast<std::uint32_t>(value));
+    if (cs != conversion_status::ok)
+        return status::input_conversion_error;
+    if ((l.flags & token::pair_open) != 0) {
+        for__swallow_imaginary_part(u);
+        return l.st;
+    }
+    return status::ok;
+}
+
+status end_statement(control_block& cb, unit_block& u, status s) {
+    u.lis.token_buffer = {};
+    if (failed(s))
+        return for__io_return(io_action::release, s, &u);
+    cb.unit = nullptr;
+    return for__release_lun(u);
+}
+
+} // namespace
+
+void for__swallow_imaginary_part(unit_block& u) {
+    list_read_state& l = u.lis;
+    auto bad = [&] { l.st = status::list_directed_syntax; };
+    if (auto s = skip_blanks(u); failed(s)) {
+        l.st = s;
+        return;
+    }
+    if (rec(u)[u.position] != ',')
+        return bad();
+    ++u.position;
+    std::size_t i = u.position;
+    const std::size_t end = u.record_end;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < end && digit(rec(u)[i]))
+            ++i;
+        return i > from;
+    };
+    if (i < end && (rec(u)[i] == '+' || rec(u)[i] == '-'))
+        ++i;
+    if (!digits())
+        return bad();
+    if (i < end && rec(u)[i] == '.') {
+        ++i;
+        digits();
+    }
+    if (i < end && exponent_letter(rec(u)[i])) {
+        ++i;
+        digits();
+    }
+    if (i >= end || rec(u)[i] != ')')
+        return bad();
+    u.position = i + 1;
+    l.flags &= ~token::pair_open;
+}
+
+status for_read_seq_lis(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                        const std::uint8_t* descriptor, const arg_slot* args) {
+    unit_block* u = nullptr;
+    if (auto s = for__acquire_lun(unit, u, &cb, statement_kind::read); failed(s)) {
+        if ((flags & flag_bit::status_return) != 0)
+            return s;
+        if (u != nullptr && s != status::recursive_io)
+            for__release_lun(*u);
+        return for__issue_diagnostic(s, {unit, "unknown"});
+    }
+    if (auto s = begin_statement_on(*u, flags); failed(s))
+        return for__io_return(io_action::discard, s, u);
+    if (u->keyed)
+        return for__io_return(io_action::release, status::direct_io_to_keyed, u);
+    if (!u->formatted)
+        return for__io_return(io_action::release, status::formatted_io_to_unformatted, u);
+    u->lis = list_read_state{};
+    if (auto s = next_record(*u); failed(s))
+        return for__io_return(io_action::release, s, u);
+    try {
+        u->lis.token_buffer.assign(k_token_buffer_size, '\0');
+    } catch (const std::bad_alloc&) {
+        return for__io_return(io_action::release, status::insufficient_memory, u);
+    }
+    return for_read_seq_lis_xmit(cb, descriptor, args);
+}
+
+status for_read_seq_lis_xmit(control_block& cb, const std::uint8_t* descriptor,
+                             const arg_slot* args) {
+    if (cb.unit == nullptr)
+        return status::ok;
+    unit_block& u = *cb.unit;
+    list_read_state& l = u.lis;
+    l.st = status::ok;
+    descriptor_cursor dc{descriptor, args};
+    for (;;) {
+        list_item item;
+        if (auto s = for__desc_ret_item(dc, item); failed(s))
+            return end_statement(cb, u, s);
+        if (item.type == data_type::more_calls)
+            return status::ok;
+        if (item.type == data_type::end_of_list)
+            return end_statement(cb, u, status::ok);
+        if ((l.flags & token::slash) != 0)
+            continue;
+        if (l.repeat_count > 0) {
+            --l.repeat_count;
+        } else {
+            l.flags &= token::new_record;
+            if (auto s = find_next_value(u); failed(s))
+                return end_statement(cb, u, s);
+        }
+        if (auto s = store_real(u, item); failed(s))
+            return end_statement(cb, u, s);
+        l.flags &= ~token::new_record;
+    }
+}
+
+} // namespace omnidir

@@ -1,0 +1,139 @@
+// The format interpreter.
+#include "io/output/format_interpreter.h"
+
+#include <cstring>
+
+#include "io/output/format_items.h"
+
+namespace omnidir {
+namespace {
+
+std::uint32_t word_at(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint16_t half_at(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// Flag bits 0-3 of byte 1 mark operands computed at run time, which no list of this system uses.
+constexpr std::uint8_t k_runtime_operand_flags = 0x0F;
+
+} // namespace
+
+status for__interp_fmt(format_state& f) {
+    for (;;) {
+        const std::uint8_t* at = f.list + f.current;
+        const std::uint8_t code = at[0];
+        const item_properties p = properties_of(code);
+        f.item = f.current;
+        f.code = code;
+        f.cls = p.cls;
+        f.repeat = 0;
+        f.w = f.d = f.e = 0;
+
+        if (p.layout == operand_layout::undefined)
+            return status::internal_consistency;
+        if (p.cls == item_class::invalid)
+            return status::format_syntax;
+        std::uint16_t count = 0;
+        switch (p.layout) {
+        case operand_layout::count:
+            count = half_at(at + 2);
+            f.repeat = count;
+            break;
+        case operand_layout::length:
+            f.literal_length = half_at(at + 2);
+            f.literal = reinterpret_cast<const char*>(at + 4);
+            break;
+        case operand_layout::long_form:
+            if ((at[1] & k_runtime_operand_flags) != 0)
+                return status::format_syntax;
+            f.repeat = static_cast<std::int32_t>(word_at(at + 4));
+            f.w = static_cast<std::int32_t>(word_at(at + 8));
+            f.d = at[3];
+            f.e = at[2];
+            break;
+        case operand_layout::short_form:
+            f.repeat = at[1];
+            f.w = at[2];
+            f.d = at[3];
+            break;
+        case operand_layout::none:
+        case operand_layout::undefined:
+            break;
+        }
+
+        std::size_t size = p.size;
+        if (p.cls == item_class::literal)
+            size = 4 + padded4(f.literal_length);
+
+        switch (p.cls) {
+        case item_class::format_start:
+            f.depth = 0;
+            f.data_item_met = false;
+            f.current += size;
+            continue;
+        case item_class::group_start:
+            if (f.depth >= k_max_group_depth)
+                return status::format_syntax;
+            if (f.depth == 0)
+                f.reversion = f.current;
+            f.groups[static_cast<std::size_t>(f.depth)] = {count == 0 ? 1 : count,
+                                                           f.current + size};
+            ++f.depth;
+            f.current += size;
+            continue;
+        case item_class::group_end: {
+            if (f.depth == 0)
+                return status::format_syntax;
+            group_level& g = f.groups[static_cast<std::size_t>(f.depth - 1)];
+            if (g.remaining <= 1) {
+                --f.depth;
+                f.current += size;
+            } else {
+                --g.remaining;
+                f.current = g.body;
+            }
+            continue;
+        }
+        case item_class::sign_mode:
+            f.plus_sign = code == 0x3B;
+            f.current += size;
+            continue;
+        case item_class::blank_mode:
+            f.blanks_are_zeros = code == 0x3E;
+            f.current += size;
+            continue;
+        case item_class::scale_factor:
+            f.scale = static_cast<std::int16_t>(count);
+            f.current += size;
+            continue;
+        case item_class::position:
+            // Tab and skip positioning: no list of this system uses them.
+            f.current += size;
+            continue;
+        case item_class::format_end:
+            // Subtle: the current item moves back to the reversion point now, so that the
+            // statement, if items remain, simply goes on interpreting from there.
+            f.depth = 0;
+            f.current = f.reversion != 0 ? f.reversion : 4;
+            return status::ok;
+        case item_class::data:
+            f.data_item_met = true;
+            f.current += size;
+            return status::ok;
+        case item_class::literal:
+        case item_class::record_break:
+        case item_class::suppress_advance:
+        case item_class::colon:
+            f.current += size;
+            return status::ok;
+        case item_class::invalid:
+            return status::format_syntax;
+        }
+    }
+}
+
+} // namespace omnidir

@@ -1,0 +1,60 @@
+// The state of a formatted statement while it walks its format item list. Lives in the unit
+// block; cleared when a statement begins. Used by the format interpreter and both statements.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/status.h"
+
+namespace omnidir {
+
+// What the interpreter stopped at, and so what the statement has to do next.
+enum class item_class : std::uint8_t {
+    invalid = 0,
+    format_start,
+    format_end,
+    literal,
+    record_break,
+    suppress_advance,
+    colon,
+    group_start,
+    group_end,
+    sign_mode,
+    blank_mode,
+    scale_factor,
+    position,
+    data,
+};
+
+constexpr int k_max_group_depth = 8;
+
+struct group_level {
+    int remaining; // repetitions of the body still to run
+    std::size_t body; // offset of the first item of the body
+};
+
+struct format_state {
+    const std::uint8_t* list = nullptr; // the format item list, starting with its format start item
+    std::size_t current = 0;            // offset of the next item to interpret
+    std::size_t item = 0;               // offset of the item last interpreted
+    std::int32_t repeat = 0; // remaining repeats; also holds an item over to the next call
+    status deferred = status::ok;
+    std::uint8_t code = 0; // code of the item last interpreted
+    std::int32_t w = 0;
+    std::int32_t d = 0;
+    std::int32_t e = 0;
+    std::int32_t scale = 0;
+    const char* literal = nullptr;
+    std::size_t literal_length = 0;
+    item_class cls = item_class::invalid;
+    int depth = 0;
+    std::array<group_level, k_max_group_depth> groups{};
+    std::size_t reversion = 0; // offset of the last group started at depth 0; 0 when none
+    bool data_item_met = false;
+    bool plus_sign = false;
+    bool blanks_are_zeros = false;
+};
+
+} // namespace omnidir

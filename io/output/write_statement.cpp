@@ -1,0 +1,252 @@
+// Formatted sequential output statements.
+#include "io/output/write_statement.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "io/output/fixed_field.h"
+#include "io/output/format_interpreter.h"
+#include "io/output/format_items.h"
+#include "io/output/line_feed_table.h"
+#include "io/output/record_output.h"
+#include "runtime/diagnostics.h"
+#include "runtime/open_close.h"
+#include "runtime/unit_table.h"
+
+namespace omnidir {
+namespace {
+
+// Default width of a real field given width 0: 15 plus the decimals.
+constexpr int k_default_real_width = 15;
+constexpr std::size_t k_scratch_field = 64;
+
+void drop_read_ahead(unit_block& u) {
+    u.read_ahead = 0;
+    u.next_record = 0;
+}
+
+void hold_item(format_state& f) { f.repeat = f.repeat == 0 ? 2 : f.repeat + 1; }
+
+status place_literal(unit_block& u, const format_state& f) {
+    if (auto s = grow_record(u, f.literal_length); failed(s))
+        return s;
+    std::memcpy(u.buffer.data() + u.position, f.literal, f.literal_length);
+    u.position += f.literal_length;
+    u.high_water = std::max(u.high_water, u.position);
+    return status::ok;
+}
+
+status write_record(unit_block& u) {
+    if (auto s = for__put_sf(u); failed(s))
+        return s;
+    u.record_count += 1;
+    drop_read_ahead(u);
+    return start_output_record(u);
+}
+
+status place_field(unit_block& u, const list_item& item, format_state& f) {
+    if (f.w == 0) {
+        // A zero width takes the type's default, rendered aside and trimmed of leading blanks.
+        std::array<char, k_scratch_field> scratch{};
+        format_state g = f;
+        g.w = std::min<std::int32_t>(k_default_real_width + f.d,
+                                     static_cast<std::int32_t>(scratch.size()));
+        const status s = for__format_value(item, g, scratch.data());
+        if (s != status::ok && s != status::output_conversion_error)
+            return s;
+        std::size_t b = 0;
+        while (b < static_cast<std::size_t>(g.w) && scratch[b] == ' ')
+            ++b;
+        const std::size_t n = static_cast<std::size_t>(g.w) - b;
+        if (auto gs = grow_record(u, n); failed(gs))
+            return gs;
+        std::memcpy(u.buffer.data() + u.position, scratch.data() + b, n);
+        u.position += n;
+        u.high_water = std::max(u.high_water, u.position);
+        return s;
+    }
+    const auto w = static_cast<std::size_t>(f.w);
+    if (auto s = grow_record(u, w); failed(s))
+        return s;
+    const status s = for__format_value(item, f, u.buffer.data() + u.position);
+    if (s != status::ok && s != status::output_conversion_error)
+        return s;
+    u.position += w;
+    u.high_water = std::max(u.high_water, u.position);
+    return s;
+}
+
+status end_statement(control_block& cb, unit_block& u) {
+    const bool pending = u.lf != nullptr && u.lf->pending && u.lf->pending_owner == &u;
+    if (!pending) {
+        if (auto s = for__put_sf(u); failed(s))
+            return for__io_return(io_action::release, s, &u);
+        u.record_count += 1;
+    }
+    if (u.fmt.deferred != status::ok)
+        return for__io_return(io_action::release, u.fmt.deferred, &u);
+    u.reversion_write = false;
+    u.zero_length_item = false;
+    cb.unit = nullptr;
+    return for__release_lun(u);
+}
+
+status fail(unit_block& u, status s) { return for__io_return(io_action::release, s, &u); }
+
+} // namespace
+
+status for__format_value(const list_item& item, const format_state& f, char* dest) {
+    const auto w = static_cast<std::size_t>(f.w);
+    if (f.code == item_code::fixed) {
+        if (item.type != data_type::real4)
+            return status::format_type_mismatch;
+        std::uint32_t bits = item.value_bits;
+        if (!item.by_value)
+            std::memcpy(&bits, item.address, sizeof bits);
+        const field_status fs = cvt_ieee_s_to_text_ex(std::bit_cast<float>(bits), f.w, f.d,
+                                                      f.scale, k_fixed_point |
+                                                      (f.plus_sign ? k_plus_sign : 0u),
+                                                      dest);
+        return fs == field_status::overflow ? status::output_conversion_error : status::ok;
+    }
+    if (f.code == item_code::character) {
+        if (item.type != data_type::character)
+            return status::format_type_mismatch;
+        const char* src = static_cast<const char*>(item.address);
+        const std::size_t n = item.length;
+        if (w > n) {
+            std::memset(dest, ' ', w - n);
+            std::memcpy(dest + (w - n), src, n);
+        } else {
+            std::memcpy(dest, src, w);
+        }
+        return status::ok;
+    }
+    // Every other edit kind belongs to statements this system never makes.
+    return status::format_type_mismatch;
+}
+
+status begin_statement_on(unit_block& u, std::uint32_t flags) {
+    u.statement_flags = flags;
+    u.reversion_write = false;
+    u.zero_length_item = false;
+    if (!u.opened) {
+        u.connect_flags = flags & flag_bit::at_connect;
+        if (auto s = for__open_default(u); failed(s))
+            return s;
+    }
+    return status::ok;
+}
+
+status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                         const std::uint8_t* descriptor, const arg_slot* args,
+                         const std::uint8_t* format) {
+    unit_block* u = nullptr;
+    if (auto s = for__acquire_lun(unit, u, &cb, statement_kind::write_formatted); failed(s)) {
+        if ((flags & flag_bit::status_return) != 0)
+            return s;
+        if (u != nullptr && s != status::recursive_io)
+            for__release_lun(*u);
+        return for__issue_diagnostic(s, {unit, "unknown"});
+    }
+    if (auto s = begin_statement_on(*u, flags); failed(s))
+        return for__io_return(io_action::discard, s, u);
+    if (u->read_only)
+        return fail(*u, status::write_to_readonly);
+    if (u->direct)
+        return fail(*u, status::sequential_io_to_direct);
+    if (!u->formatted)
+        return fail(*u, status::formatted_io_to_unformatted);
+
+    u->fmt = format_state{};
+    u->fmt.list = format;
+    const bool continuing = u->lf != nullptr && u->lf->pending && u->lf->pending_owner == u;
+    if (!continuing) {
+        drop_read_ahead(*u);
+        if (auto s = start_output_record(*u); failed(s))
+            return fail(*u, s);
+    }
+    if (u->line_tracking() && u->lf != nullptr) {
+        u->lf->pending = false;
+        u->lf->pending_owner = nullptr;
+    }
+    return for_write_seq_fmt_xmit(cb, descriptor, args);
+}
+
+status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
+                              const arg_slot* args) {
+    if (cb.unit == nullptr)
+        return status::ok;
+    unit_block& u = *cb.unit;
+    format_state& f = u.fmt;
+    descriptor_cursor dc{descriptor, args};
+    for (;;) {
+        if (f.repeat >= 2) {
+            --f.repeat;
+        } else if (auto s = for__interp_fmt(f); failed(s)) {
+            return fail(u, s);
+        }
+        switch (f.cls) {
+        case item_class::literal:
+            if (auto s = place_literal(u, f); failed(s))
+                return fail(u, s);
+            continue;
+        case item_class::record_break:
+            if (auto s = write_record(u); failed(s))
+                return fail(u, s);
+            continue;
+        case item_class::suppress_advance:
+            if (u.pending_record_mode() && u.lf != nullptr) {
+                u.lf->pending = true;
+                u.lf->pending_owner = &u;
+            } else {
+                u.advance_suppressed = true;
+            }
+            continue;
+        case item_class::colon:
+        case item_class::format_end: {
+            const std::uint8_t next = next_pair_type(dc);
+            if (next == data_type::end_of_list)
+                return end_statement(cb, u);
+            if (next == data_type::more_calls) {
+                hold_item(f);
+                return status::ok;
+            }
+            if (f.cls == item_class::colon)
+                continue;
+            if (!f.data_item_met)
+                return fail(u, status::infinite_format_loop);
+            // Reversion: the record so far is written, even when it is empty.
+            if (auto s = write_record(u); failed(s))
+                return fail(u, s);
+            u.reversion_write = true;
+            f.data_item_met = false;
+            continue;
+        }
+        case item_class::data: {
+            list_item item;
+            if (auto s = for__desc_ret_item(dc, item); failed(s))
+                return fail(u, s);
+            if (item.type == data_type::more_calls) {
+                hold_item(f);
+                return status::ok;
+            }
+            if (item.type == data_type::end_of_list)
+                return end_statement(cb, u);
+            const status s = place_field(u, item, f);
+            if (s == status::output_conversion_error) {
+                if ((u.statement_flags & flag_bit::no_conversion_report) == 0)
+                    f.deferred = s;
+            } else if (failed(s)) {
+                return fail(u, s);
+            }
+            continue;
+        }
+        default:
+            return fail(u, status::format_syntax);
+        }
+    }
+}
+
+} // namespace omnidir

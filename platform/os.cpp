@@ -1,0 +1,204 @@
+// POSIX implementation of the operating-system layer.
+#include "platform/os.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace omnidir::platform {
+namespace {
+
+open_result real_open(const std::string& name, open_mode mode) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case open_mode::read_write_create:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    case open_mode::read_only:
+        flags |= O_RDONLY;
+        break;
+    case open_mode::write_only_create:
+        flags |= O_WRONLY | O_CREAT;
+        break;
+    }
+    int fd;
+    do {
+        fd = ::open(name.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return {k_invalid_handle, errno};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        // A directory is never connected: it fails as access denied.
+        ::close(fd);
+        return {k_invalid_handle, EACCES};
+    }
+    return {fd, 0};
+}
+
+io_result real_read(handle h, char* buffer, std::size_t count) {
+    for (;;) {
+        ssize_t n = ::read(h, buffer, count);
+        if (n >= 0)
+            return {n, 0};
+        if (errno != EINTR)
+            return {-1, errno};
+    }
+}
+
+io_result real_write(handle h, const char* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(h, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return {-1, errno};
+        }
+        if (n == 0)
+            return {-1, EIO};
+        done += static_cast<std::size_t>(n);
+    }
+    return {static_cast<std::ptrdiff_t>(done), 0};
+}
+
+int real_truncate(handle h) {
+    off_t here = ::lseek(h, 0, SEEK_CUR);
+    if (here < 0)
+        return errno;
+    while (::ftruncate(h, here) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+std::int64_t real_seek(handle h, std::int64_t offset, int whence, int* error) {
+    off_t r = ::lseek(h, static_cast<off_t>(offset), whence);
+    if (r < 0 && error)
+        *error = errno;
+    return r;
+}
+
+int real_close(handle h) { return ::close(h) == 0 ? 0 : errno; }
+
+file_kind real_kind(handle h) {
+    struct stat st {};
+    if (::fstat(h, &st) != 0)
+        return file_kind::unknown;
+    if (S_ISREG(st.st_mode))
+        return file_kind::disk;
+    if (S_ISCHR(st.st_mode))
+        return file_kind::character;
+    return file_kind::other;
+}
+
+system_calls g_calls{real_open, real_read, real_write, real_truncate,
+                     real_seek, real_close, real_kind};
+
+bool g_std_valid[3] = {true, true, true};
+std::vector<std::string> g_arguments;
+
+} // namespace
+
+system_calls& calls() { return g_calls; }
+
+void note_closed_standard_handles() {
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            g_std_valid[fd] = false;
+            // Hold the number so that the log file cannot take it and receive console output.
+            int held = ::open("/dev/null", O_RDWR);
+            if (held >= 0 && held != fd) {
+                ::dup2(held, fd);
+                ::close(held);
+            }
+        }
+    }
+}
+
+bool standard_handle_valid(handle h) { return h >= 0 && h < 3 && g_std_valid[h]; }
+
+open_result open_terminal() {
+    int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {k_invalid_handle, ENXIO};
+    return {fd, 0};
+}
+
+std::string error_text(int error) {
+    std::string text = std::strerror(error);
+    text += '\n';
+    return text;
+}
+
+open_failure classify_open_error(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return open_failure::not_found;
+    case EMFILE:
+    case ENFILE:
+        return open_failure::too_many_files;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return open_failure::access_denied;
+    case ENXIO:
+    case ENODEV:
+        return open_failure::no_device;
+    case EEXIST:
+        return open_failure::already_exists;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+        return open_failure::bad_name;
+    default:
+        return open_failure::other;
+    }
+}
+
+bool is_broken_pipe(int error) { return error == EPIPE; }
+
+const char* environment(const char* name) { return std::getenv(name); }
+
+void set_arguments(int argc, char** argv) {
+    g_arguments.assign(argv, argv + argc);
+}
+
+const std::vector<std::string>& arguments() { return g_arguments; }
+
+void exit_process(std::uint32_t status) { std::exit(static_cast<int>(status)); }
+
+void abort_process() { std::abort(); }
+
+void yield_processor() { ::sched_yield(); }
+
+void break_into_debugger() { std::raise(SIGTRAP); }
+
+void append_to_file(const char* name, std::string_view text) {
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    real_write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+bool redirect_standard_error(const char* name) {
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::dup2(fd, 2);
+    ::close(fd);
+    g_std_valid[2] = true;
+    return true;
+}
+
+} // namespace omnidir::platform

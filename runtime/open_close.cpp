@@ -1,0 +1,393 @@
+// Opening and closing units.
+#include "runtime/open_close.h"
+
+#include <new>
+#include <string>
+
+#include "io/input/input_records.h"
+#include "io/output/line_feed_table.h"
+#include "io/output/record_output.h"
+#include "platform/os.h"
+#include "runtime/diagnostics.h"
+#include "runtime/file_naming.h"
+#include "runtime/termination.h"
+#include "runtime/unit_table.h"
+
+namespace omnidir {
+namespace {
+
+constexpr std::size_t k_block_size = 1024;
+constexpr int k_access_formatted_sequential = 3;
+constexpr int k_access_device = 1;
+
+// Where the connection's bytes come from or go to, once its name is known.
+struct connection_target {
+    std::string name;
+    platform::handle h = platform::k_invalid_handle; // a standard handle, or none: open by name
+    int device_code = -1;
+    bool per_statement = false;
+};
+
+bool has_wildcard(const std::string& name) {
+    return name.find_first_of("*?") != std::string::npos;
+}
+
+status status_of_open_error(int error) {
+    switch (platform::classify_open_error(error)) {
+    case platform::open_failure::not_found:
+        return status::file_not_found;
+    case platform::open_failure::too_many_files:
+        return status::too_many_open_files;
+    case platform::open_failure::access_denied:
+        return status::access_not_allowed;
+    case platform::open_failure::no_device:
+        return status::no_such_device;
+    case platform::open_failure::already_exists:
+        return status::file_already_exists;
+    case platform::open_failure::bad_name:
+        return status::file_name_error;
+    case platform::open_failure::other:
+        break;
+    }
+    return status::open_failure;
+}
+
+platform::handle standard_handle_of(int device_code) {
+    switch (device_code) {
+    case k_device_stdout:
+    case k_device_user:
+        return platform::k_stdout;
+    case k_device_stdin:
+        return platform::k_stdin;
+    case k_device_stderr:
+        return platform::k_stderr;
+    default:
+        return platform::k_invalid_handle;
+    }
+}
+
+// Turns an explicit name (or none) into what the connection opens.
+status compute_filename(unit_block& u, const std::string* explicit_name, connection_target& t) {
+    std::string name;
+    if (explicit_name != nullptr) {
+        name = trim_name(*explicit_name);
+    } else {
+        const std::string var = "FORT" + std::to_string(u.number);
+        if (const char* v = platform::environment(var.c_str()); v != nullptr && v[0] != '\0') {
+            // An environment override is a file, whatever it is called.
+            t.name = trim_name(v);
+            if (!t.name.empty())
+                return status::ok;
+        }
+        if (u.number == 5) {
+            t.name = "CONIN$";
+            t.h = platform::k_stdin;
+            t.device_code = k_device_stdin;
+        } else if (u.number == 6) {
+            t.name = "CONOUT$";
+            t.h = platform::k_stdout;
+            t.device_code = k_device_stdout;
+        } else if (u.number == 0) {
+            t.name = "CONOUT$";
+            t.h = platform::k_stderr;
+            t.device_code = k_device_stdout;
+        }
+        if (!t.name.empty())
+            return status::ok;
+    }
+    if (name.empty() && u.blank_name_substitution) {
+        if (auto s = substitute_blank_name(u, name); failed(s))
+            return s;
+    }
+    const special_device dev = for__is_special_device(name);
+    if (dev.code != -1) {
+        t.name = dev.name;
+        t.device_code = dev.code;
+        t.per_statement = dev.per_statement;
+        t.h = standard_handle_of(dev.code);
+        if (dev.code == k_device_nul)
+            t.name = dev.name;
+        return status::ok;
+    }
+    t.name = name;
+    return status::ok;
+}
+
+// Opens the target by name, with the read-only and write-only retries.
+status open_by_name(unit_block& u, const connection_target& t) {
+    std::string path = t.name;
+    if (t.device_code == k_device_nul)
+        path = "/dev/null";
+    if (has_wildcard(path))
+        return status::file_name_error;
+    if (path.empty())
+        return status::file_not_found;
+    platform::open_result r = platform::open_file(path, platform::open_mode::read_write_create);
+    if (r.h == platform::k_invalid_handle) {
+        r = platform::open_file(path, platform::open_mode::read_only);
+        if (r.h != platform::k_invalid_handle) {
+            u.read_only = true;
+        } else {
+            r = platform::open_file(path, platform::open_mode::write_only_create);
+            if (r.h != platform::k_invalid_handle)
+                u.write_only = true;
+        }
+    }
+    if (r.h == platform::k_invalid_handle) {
+        const status s = status_of_open_error(r.error);
+        if (s == status::open_failure)
+            u.last_os_error = r.error;
+        return s;
+    }
+    u.h = r.h;
+    return status::ok;
+}
+
+// A console name whose standard handle was closed at start is the controlling terminal.
+status open_terminal_for(unit_block& u) {
+    platform::open_result r = platform::open_terminal();
+    if (r.h == platform::k_invalid_handle)
+        return status::no_such_device;
+    u.h = r.h;
+    return status::ok;
+}
+
+std::string line_feed_name(const unit_block& u) {
+    if (u.device_code == k_device_stdout && u.access_kind == k_access_device)
+        return "CONOUT$";
+    if (u.name == "CONIN$" && u.character_device)
+        return "CONOUT$";
+    return u.name;
+}
+
+// The connection proper, once the name is known.
+status open_proc(unit_block& u, const connection_target& t, carriage_control cc) {
+    u.name = t.name;
+    u.named = true;
+    if (u.record_count == 0)
+        u.record_count = 1;
+    u.formatted = true;
+    u.device_code = t.device_code;
+    u.per_statement_handle = t.per_statement;
+    u.access_kind = t.device_code != -1 ? k_access_device : k_access_formatted_sequential;
+    u.record_length = u.connected_record_length = k_default_record_length;
+    u.extendable = true;
+    u.cc = cc;
+
+    if (t.h != platform::k_invalid_handle && platform::standard_handle_valid(t.h)) {
+        u.h = t.h;
+        u.standard_handle = true;
+    } else if (t.h != platform::k_invalid_handle) {
+        if (auto s = open_terminal_for(u); failed(s))
+            return s;
+    } else if (auto s = open_by_name(u, t); failed(s)) {
+        return s;
+    }
+
+    const platform::file_kind kind = platform::kind_of(u.h);
+    u.disk_file = kind == platform::file_kind::disk;
+    u.character_device = kind == platform::file_kind::character;
+    u.block_reads = u.standard_handle && u.h == platform::k_stdin && u.disk_file;
+    if (u.cc == carriage_control::undecided)
+        u.cc = u.access_kind == k_access_device || u.character_device ? carriage_control::console
+                                                                       : carriage_control::list;
+    u.rtype = u.cc == carriage_control::none ? record_type::stream : record_type::stream_lf;
+    if (u.cc != carriage_control::none)
+        u.record_length += 1;
+    if (u.cc == carriage_control::console)
+        u.record_length += k_console_reserve;
+
+    if (auto s = for__add_to_lf_table(u, line_feed_name(u)); failed(s))
+        return s;
+    if (u.lf->pending && u.lf->pending_owner != &u) {
+        if (auto s = flush_pending(u); failed(s))
+            return s;
+    }
+    if (u.disk_file)
+        u.truncate_after_write = true;
+
+    try {
+        u.buffer.assign(std::max(k_block_size, u.record_length) + 2, ' ');
+    } catch (const std::bad_alloc&) {
+        return status::insufficient_memory;
+    }
+    u.opened = true;
+    for__l_exit_hand_decl = true;
+    return status::ok;
+}
+
+void clear_block(unit_block& u) {
+    const std::int32_t number = u.number;
+    const bool busy = u.busy;
+    control_block* holder = u.holder;
+    const statement_kind kind = u.kind;
+    u = unit_block{};
+    u.number = number;
+    u.busy = busy;
+    u.holder = holder;
+    u.kind = kind;
+}
+
+// Option bits of the open statement's flags word.
+void apply_open_flags(unit_block& u, std::uint32_t flags) {
+    u.statement_flags = flags;
+    u.connect_flags = flags & flag_bit::at_connect;
+    const bool compat = (flags & flag_bit::pending_record_mode) != 0;
+    u.compatibility = compat;
+    u.specific_open_messages = compat;
+    u.blank_name_substitution = compat;
+    u.names_literal = (flags & flag_bit::no_conversion_report) != 0;
+    u.pad = (flags & flag_bit::line_tracking) != 0;
+}
+
+struct open_request {
+    const char* file = nullptr;
+    std::size_t file_length = 0;
+    bool file_given = false;
+    std::int32_t open_status = 0;
+};
+
+status open_args(const std::uint8_t* keywords, const arg_slot* values, open_request& r) {
+    for (const std::uint8_t* k = keywords; k[0] != data_type::end_of_list; k += 4) {
+        const std::uint8_t type = k[0];
+        const std::uint8_t mode = k[1];
+        const std::uint8_t key = k[2];
+        if (key < open_keyword::first || key > open_keyword::last)
+            return status::invalid_argument;
+        std::size_t length = 0;
+        const char* text = nullptr;
+        std::intptr_t value = 0;
+        if (mode == transfer_mode::length_address) {
+            length = *values++;
+            text = reinterpret_cast<const char*>(*values++);
+        } else if (mode == transfer_mode::by_value) {
+            value = static_cast<std::intptr_t>(*values++);
+        } else {
+            return status::invalid_argument;
+        }
+        if (key == open_keyword::file || key == open_keyword::name) {
+            if (type != data_type::character)
+                return status::open_keyword_value_error;
+            r.file = text;
+            r.file_length = length;
+            r.file_given = true;
+        } else if (key == open_keyword::status) {
+            if (type == data_type::character)
+                return status::open_keyword_value_error; // given as a code by every caller
+            r.open_status = static_cast<std::int32_t>(value);
+        }
+        // Other keywords take no part in the connections of this system.
+    }
+    return status::ok;
+}
+
+} // namespace
+
+status connect_console_block(unit_block& u, const char* name, carriage_control cc) {
+    connection_target t;
+    t.name = name;
+    t.device_code = std::string_view(name) == "CONIN$" ? k_device_stdin : k_device_stdout;
+    t.h = standard_handle_of(t.device_code);
+    return open_proc(u, t, cc);
+}
+
+status for__open_default(unit_block& u) {
+    apply_open_flags(u, u.statement_flags);
+    connection_target t;
+    if (auto s = compute_filename(u, nullptr, t); failed(s))
+        return s;
+    return open_proc(u, t, carriage_control::undecided);
+}
+
+status for_open(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                const std::uint8_t* keywords, const arg_slot* values) {
+    unit_block* u = nullptr;
+    if (auto s = for__acquire_lun(unit, u, &cb, statement_kind::open); failed(s)) {
+        if ((flags & flag_bit::status_return) != 0)
+            return s;
+        if (u != nullptr && s != status::recursive_io)
+            for__release_lun(*u);
+        return for__issue_diagnostic(s, {unit, "unknown"});
+    }
+    apply_open_flags(*u, flags);
+    open_request req;
+    if (auto s = open_args(keywords, values, req); failed(s))
+        return for__io_return(io_action::release, s, u);
+    if (u->opened) {
+        // Reopening a connected unit is not a statement this system makes.
+        return for__release_lun(*u);
+    }
+    std::string name;
+    if (req.file_given && req.file != nullptr)
+        name.assign(req.file, req.file_length);
+    connection_target t;
+    status s = compute_filename(*u, req.file_given ? &name : nullptr, t);
+    if (!failed(s))
+        s = open_proc(*u, t, carriage_control::undecided);
+    if (failed(s)) {
+        // The report names the file as it was computed, even though the block is cleared.
+        const int os_error = u->last_os_error;
+        discard_connection(*u);
+        if (!t.name.empty()) {
+            u->name = t.name;
+            u->named = true;
+        }
+        u->last_os_error = os_error;
+        return for__io_return(io_action::release, s, u);
+    }
+    return for__release_lun(*u);
+}
+
+status for__close_proc(unit_block& u, bool at_exit) {
+    status result = status::ok;
+    if (u.cc == carriage_control::console && u.lf != nullptr && u.lf->owes_line_feed()) {
+        unit_block* owner = u.lf->line_feed_owner != nullptr ? u.lf->line_feed_owner : &u;
+        const char lf = '\n';
+        if (for__write_output(owner, &lf, 1) < 0) {
+            u.last_os_error = owner->last_os_error;
+            result = status::close_error;
+        }
+        u.lf->clear_line_feed();
+    }
+    if (u.formatted && u.lf != nullptr) {
+        u.lf->pending = false;
+        u.lf->pending_owner = nullptr;
+        for__rm_from_lf_table(u);
+    }
+    if (u.h != platform::k_invalid_handle) {
+        if (!u.standard_handle) {
+            if (int err = platform::close_file(u.h); err != 0 && result == status::ok) {
+                u.last_os_error = err;
+                result = status::close_error;
+            }
+        } else if (u.h == platform::k_stdin && u.read_ahead > 0) {
+            if (int err = give_back_read_ahead(u); err != 0 && result == status::ok) {
+                u.last_os_error = err;
+                result = status::close_error;
+            }
+        }
+    }
+    u.h = platform::k_invalid_handle;
+    u.named = false;
+    u.name.clear();
+    u.buffer = {};
+    u.lis = {};
+    if (at_exit) {
+        u.opened = false;
+    } else {
+        const int os_error = u.last_os_error;
+        clear_block(u);
+        u.last_os_error = os_error;
+    }
+    return result;
+}
+
+void discard_connection(unit_block& u) {
+    if (u.lf != nullptr)
+        for__rm_from_lf_table(u);
+    if (u.h != platform::k_invalid_handle && !u.standard_handle)
+        platform::close_file(u.h);
+    clear_block(u);
+}
+
+} // namespace omnidir

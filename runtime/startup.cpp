@@ -1,0 +1,165 @@
+// Start-up, console events and the fault handler.
+#include "runtime/startup.h"
+
+#include <memory>
+#include <new>
+
+#include "platform/os.h"
+#include "platform/signals.h"
+#include "runtime/diagnostics.h"
+#include "runtime/environment.h"
+#include "runtime/exception_info.h"
+#include "runtime/termination.h"
+
+namespace omnidir {
+namespace {
+
+bool g_initialised = false;
+bool g_in_progress = false;
+std::int32_t g_reentrancy = 0;
+std::unique_ptr<exception_info> g_exception;
+
+constexpr std::int32_t k_reentrancy_threaded = 3;
+
+// Exit statuses after the console events. Ctrl+C ends with the shell's convention for an
+// interrupt, so that a script can tell an interrupted run from a completed one.
+constexpr std::int32_t k_exit_after_control_c = 130;
+constexpr std::int32_t k_exit_after_break = 1;
+constexpr std::int32_t k_exit_after_close = 2;
+
+void on_console_event(platform::console_event e) {
+    const char* name = "control-C";
+    std::int32_t exit_status = k_exit_after_control_c;
+    if (e == platform::console_event::control_break) {
+        name = "control-BREAK";
+        exit_status = k_exit_after_break;
+    } else if (e == platform::console_event::window_close) {
+        name = "window-CLOSE";
+        exit_status = k_exit_after_close;
+    }
+    for__issue_diagnostic(status::console_event_abort, {name});
+    for_exit(&exit_status);
+}
+
+status report_of(std::uint32_t code) {
+    using namespace platform::exception_code;
+    switch (code) {
+    case datatype_misalignment:
+        return status::datatype_misalignment;
+    case breakpoint:
+        return status::breakpoint;
+    case access_violation:
+        return status::access_violation;
+    case in_page_error:
+        return status::in_page_error;
+    case illegal_instruction:
+        return status::illegal_instruction;
+    case noncontinuable:
+        return status::noncontinuable_exception;
+    case float_denormal:
+        return status::denormal_operand;
+    case float_divide_by_zero:
+        return status::floating_divide_by_zero;
+    case float_inexact:
+        return status::floating_inexact;
+    case float_invalid:
+        return status::floating_invalid;
+    case float_overflow:
+        return status::floating_overflow;
+    case float_stack_check:
+        return status::floating_stack_check;
+    case float_underflow:
+        return status::floating_underflow;
+    case integer_divide_by_zero:
+        return status::integer_divide_by_zero;
+    case integer_overflow:
+        return status::integer_overflow;
+    case stack_overflow:
+        return status::stack_overflow;
+    default:
+        return status::other_exception;
+    }
+}
+
+// The fault handler: reports the exception; a severe report ends the process inside.
+bool on_fault(const platform::fault_info& f) {
+    if (for_check_env_name("FOR_IGNORE_EXCEPTIONS"))
+        return false;
+    exception_info* info = exception_information();
+    if (info != nullptr) {
+        info->code = 0xC0000000u | f.code;
+        info->pc = f.address;
+    }
+    bool debugger = false;
+    if (for_check_env_name("FOR__IS_DEBUGGER_PRESENT")) {
+        debugger = true;
+        if (info != nullptr)
+            info->debugger = true;
+        if (f.code == platform::exception_code::breakpoint)
+            return false;
+    }
+    const status s = report_of(f.code);
+    if (s == status::other_exception)
+        for__issue_diagnostic(s, {static_cast<long>(f.code), static_cast<long>(f.code)});
+    else
+        for__issue_diagnostic(s, {});
+    if (info != nullptr) {
+        info->code = 0;
+        info->debugger = false;
+    }
+    if (debugger) {
+        if (info != nullptr)
+            info->handled = true;
+        return false;
+    }
+    for__exit_handler();
+    return true;
+}
+
+} // namespace
+
+exception_info* exception_information() { return g_exception.get(); }
+
+void for_rtl_init_(int argc, char** argv) {
+    if (g_initialised) {
+        g_in_progress = false;
+        return;
+    }
+    g_in_progress = true;
+    platform::note_closed_standard_handles();
+    platform::ignore_broken_pipe();
+    try {
+        g_exception = std::make_unique<exception_info>();
+    } catch (const std::bad_alloc&) {
+        // Without it the reports simply carry no traceback.
+    }
+    platform::start_console_events(on_console_event);
+    platform::install_fault_handlers(on_fault);
+    // FOR_NOERROR_DIALOGS asks for no error dialogs; this platform shows none.
+    platform::set_arguments(argc, argv);
+    g_initialised = true;
+    g_in_progress = false;
+}
+
+void release_exception_information() { g_exception.reset(); }
+
+void for_check_flawed_pentium() {
+    // volatile keeps the division at run time, where a flawed divider would show.
+    volatile double x = 4195835.0;
+    volatile double y = 3145727.0;
+    const double q = x / y;
+    const double r = (0.0 - q * y) + x;
+    if (r != 0.0 && !for_check_env_name("FOR_RUN_FLAWED_PENTIUM"))
+        for__issue_diagnostic(status::flawed_divider, {});
+}
+
+std::int32_t for_set_reentrancy(const std::int32_t* mode) {
+    const std::int32_t previous = g_reentrancy;
+    if (mode != nullptr && *mode != k_reentrancy_threaded)
+        g_reentrancy = 0;
+    else if (mode != nullptr)
+        g_reentrancy = *mode;
+    return previous;
+}
+
+} // namespace omnidir

@@ -1,0 +1,19 @@
+// Start-up: the run-time initialisation before the dialog, the division check, the fault
+// handling and the console events.
+#pragma once
+
+#include <cstdint>
+
+namespace omnidir {
+
+// Run-time initialisation; only the first call acts.
+void for_rtl_init_(int argc, char** argv);
+
+// The start-up division check: a wrong divider ends the run with message 201 unless
+// FOR_RUN_FLAWED_PENTIUM is set.
+void for_check_flawed_pentium();
+
+// Returns the previous mode; any mode but 3 sets it to 0 (no protection).
+std::int32_t for_set_reentrancy(const std::int32_t* mode);
+
+} // namespace omnidir

@@ -1,0 +1,121 @@
+// Termination: the stop and the exit handling.
+#include "runtime/termination.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "io/output/record_output.h"
+#include "io/output/write_statement.h"
+#include "platform/os.h"
+#include "runtime/diagnostics.h"
+#include "runtime/exception_info.h"
+#include "runtime/open_close.h"
+#include "runtime/unit_table.h"
+
+namespace omnidir {
+
+bool for__l_exit_hand_decl = false;
+bool for__l_exit_termination = false;
+
+namespace {
+
+bool g_stop_entered = false;
+constexpr std::string_view k_stop_message = "Stop - Program terminated.";
+constexpr std::int32_t k_stop_unit = 6;
+
+[[noreturn]] void internal_failure(int line) {
+    for__issue_diagnostic(status::internal_consistency, {"termination.cpp", line});
+    platform::exit_process(code_of(status::internal_consistency));
+}
+
+} // namespace
+
+int for__exit_handler() {
+    for__l_exit_termination = true;
+    if (!for__l_exit_hand_decl)
+        return 0;
+    for__l_exit_hand_decl = false;
+
+    unit_walk cursor;
+    for (;;) {
+        status st = status::ok;
+        bool busy = false;
+        unit_block* u = for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy);
+        if (u == nullptr)
+            break;
+        if (busy)
+            continue; // a statement in progress holds it
+        if (failed(st) && st != status::write_error)
+            internal_failure(__LINE__);
+        if (failed(st)) {
+            // The pending prompt could not be written: report it on its unit and go on.
+            for__io_return(io_action::none, st, u);
+        }
+        const std::int32_t number = u->number;
+        if (u->opened) {
+            u->closing_at_exit = true;
+            if (auto s = for__close_proc(*u, true); failed(s)) {
+                u->opened = false;
+                for__io_return(io_action::none, s, u);
+            }
+        }
+        for__release_lun(*u);
+        if (failed(for__deallocate_lub(number)))
+            internal_failure(__LINE__);
+    }
+    release_exception_information();
+    return 0;
+}
+
+void for_rtl_finish_() { for__exit_handler(); }
+
+void for_exit(const std::int32_t* exit_status) {
+    for__exit_handler();
+    platform::exit_process(exit_status != nullptr ? static_cast<std::uint32_t>(*exit_status) : 0);
+}
+
+void for_stop_core(const char* text, std::size_t length, std::uint32_t flags,
+                   std::int32_t return_code, bool return_code_given) {
+    if (g_stop_entered)
+        platform::exit_process(0);
+    g_stop_entered = true;
+    const std::uint32_t exit_status = return_code_given ? static_cast<std::uint32_t>(return_code) : 0;
+    if (length == 0 && (flags & flag_bit::pending_record_mode) == 0) {
+        for__exit_handler();
+        platform::exit_process(exit_status);
+    }
+    std::string_view message = length == 0 ? k_stop_message : std::string_view(text, length);
+
+    control_block cb;
+    unit_block* u = nullptr;
+    if (auto taken = for__acquire_lun(k_stop_unit, u, &cb, statement_kind::stop); failed(taken)) {
+        if (u != nullptr && taken != status::recursive_io)
+            for__release_lun(*u);
+        for__issue_diagnostic(taken, {k_stop_unit, "unknown"});
+    } else {
+        if (auto s = begin_statement_on(*u, flags); failed(s))
+            for__io_return(io_action::discard, s, u);
+        u->read_ahead = 0;
+        if (auto s = start_output_record(*u); failed(s))
+            for__io_return(io_action::release, s, u);
+        std::size_t n = message.size() + (u->cc == carriage_control::console ? 1 : 0);
+        if (auto s = grow_record(*u, n); failed(s))
+            for__io_return(io_action::release, s, u);
+        char* at = u->buffer.data() + u->position;
+        if (u->cc == carriage_control::console)
+            *at++ = ' ';
+        std::memcpy(at, message.data(), message.size());
+        u->position += n;
+        u->high_water = u->position;
+        if (auto s = for__put_sf(*u); failed(s))
+            for__io_return(io_action::release, s, u);
+        else
+            u->record_count += 1;
+        for__release_lun(*u);
+    }
+    for__exit_handler();
+    g_stop_entered = false;
+    platform::exit_process(exit_status);
+}
+
+} // namespace omnidir

@@ -1,0 +1,187 @@
+// The unit table.
+#include "runtime/unit_table.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "io/output/line_feed_table.h"
+#include "io/output/record_output.h"
+#include "runtime/diagnostics.h"
+
+namespace omnidir {
+namespace {
+
+// A direct slot holds at most one block; a hash bucket a chain in ascending unit order.
+std::array<std::vector<std::unique_ptr<unit_block>>, k_unit_slots> g_slots;
+
+std::vector<std::unique_ptr<unit_block>>::iterator locate(std::vector<std::unique_ptr<unit_block>>& s,
+                                                          std::int32_t unit) {
+    return std::lower_bound(s.begin(), s.end(), unit,
+                            [](const auto& b, std::int32_t n) { return b->number < n; });
+}
+
+bool refused_kind(statement_kind kind) {
+    const int k = static_cast<int>(kind);
+    return k == 0 || k == 5 || (k >= 11 && k <= 18) || k > 38;
+}
+
+bool leaves_pending(statement_kind kind) {
+    switch (static_cast<int>(kind)) {
+    case 4:
+    case 22:
+    case 23:
+    case 26:
+    case 27:
+    case 29:
+    case 36:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A prompt left pending on the unit's device is continued by its own unit's next output
+// statement and written, without line end, before anything else takes a unit of that device.
+status pre_statement_check(unit_block& u, statement_kind kind) {
+    if (!u.formatted || u.lf == nullptr || !u.lf->pending)
+        return status::ok;
+    if (refused_kind(kind))
+        return status::internal_consistency;
+    if (leaves_pending(kind))
+        return status::ok;
+    if (kind == statement_kind::write_formatted && u.lf->pending_owner == &u)
+        return status::ok;
+    unit_block* owner = u.lf->pending_owner;
+    status s = flush_pending(u);
+    if (failed(s) && owner != nullptr && owner != &u) {
+        // The prompt failed on its own unit's handle: the report names that connection.
+        u.busy = false;
+        return for__io_return(io_action::none, s, owner);
+    }
+    return s;
+}
+
+void reselect_handle(unit_block& u, statement_kind kind) {
+    if (!u.per_statement_handle)
+        return;
+    switch (static_cast<int>(kind)) {
+    case 2:
+    case 3:
+    case 22:
+    case 28:
+    case 30:
+    case 34:
+    case 38:
+        u.h = platform::k_stdout;
+        break;
+    case 4:
+    case 7:
+        u.h = platform::k_stdin;
+        break;
+    default:
+        break;
+    }
+}
+
+status take(unit_block& u, control_block* cb, statement_kind kind, bool existed) {
+    if (u.busy)
+        return status::recursive_io;
+    u.busy = true;
+    u.holder = cb;
+    u.kind = kind;
+    if (cb != nullptr)
+        cb->unit = &u;
+    if (!existed)
+        return status::ok;
+    reselect_handle(u, kind);
+    return pre_statement_check(u, kind);
+}
+
+} // namespace
+
+unit_block* find_unit(std::int32_t unit) {
+    if (unit < k_lowest_unit)
+        return nullptr;
+    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
+    auto it = locate(s, unit);
+    return it != s.end() && (*it)->number == unit ? it->get() : nullptr;
+}
+
+status for__acquire_lun(std::int32_t unit, unit_block*& out, control_block* cb,
+                        statement_kind kind) {
+    out = nullptr;
+    if (unit < k_lowest_unit)
+        return status::invalid_unit_number;
+    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
+    auto it = locate(s, unit);
+    bool existed = it != s.end() && (*it)->number == unit;
+    if (!existed) {
+        try {
+            auto block = std::make_unique<unit_block>();
+            block->number = unit;
+            it = s.insert(it, std::move(block));
+        } catch (const std::bad_alloc&) {
+            return status::insufficient_memory;
+        }
+    }
+    unit_block& u = **it;
+    if (auto st = take(u, cb, kind, existed); failed(st)) {
+        if (st != status::recursive_io) {
+            out = &u;
+        }
+        return st;
+    }
+    out = &u;
+    return status::ok;
+}
+
+status for__release_lun(unit_block& u) {
+    u.busy = false;
+    if (u.holder != nullptr)
+        u.holder->unit = nullptr;
+    u.holder = nullptr;
+    return status::ok;
+}
+
+unit_block* for__get_next_lub(unit_walk& cursor, statement_kind kind, status& st, bool& busy) {
+    st = status::ok;
+    busy = false;
+    if (cursor.slot < 0)
+        cursor.slot = 0;
+    for (; cursor.slot < k_unit_slots; ++cursor.slot) {
+        auto& s = g_slots[static_cast<std::size_t>(cursor.slot)];
+        auto it = std::upper_bound(s.begin(), s.end(), cursor.last_unit,
+                                   [](std::int32_t n, const auto& b) { return n < b->number; });
+        if (it == s.end()) {
+            cursor.last_unit = INT32_MIN;
+            continue;
+        }
+        unit_block& u = **it;
+        cursor.last_unit = u.number;
+        if (u.busy) {
+            busy = true;
+            st = status::recursive_io;
+            return &u;
+        }
+        st = take(u, nullptr, kind, true);
+        return &u;
+    }
+    return nullptr;
+}
+
+status for__deallocate_lub(std::int32_t unit) {
+    if (unit < k_lowest_unit)
+        return status::invalid_unit_number;
+    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
+    auto it = locate(s, unit);
+    if (it == s.end() || (*it)->number != unit)
+        return status::ok;
+    for__rm_from_lf_table(**it);
+    s.erase(it);
+    return status::ok;
+}
+
+} // namespace omnidir

@@ -1,0 +1,45 @@
+// The unit table: maps unit numbers to unit blocks, owns the blocks, and takes and releases a
+// unit around each statement (with the pre-statement check that settles a pending prompt).
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/status.h"
+#include "runtime/unit_block.h"
+
+namespace omnidir {
+
+constexpr std::int32_t k_lowest_unit = -5;
+constexpr int k_direct_slots = 105;     // units -5..99
+constexpr int k_hash_buckets = 521;     // units 100 and above
+constexpr int k_unit_slots = k_direct_slots + k_hash_buckets;
+
+// The slot of a unit number (direct, or the hash bucket of a unit of 100 or more).
+constexpr int slot_of(std::int32_t unit) {
+    if (unit < 100)
+        return unit - k_lowest_unit;
+    return k_direct_slots +
+           static_cast<int>((static_cast<std::int64_t>(unit) + 5) % k_hash_buckets);
+}
+
+// Takes the unit for a statement of the given kind, creating its block if needed.
+status for__acquire_lun(std::int32_t unit, unit_block*& out, control_block* cb,
+                        statement_kind kind);
+status for__release_lun(unit_block& u);
+
+// The block of a unit if it exists, without taking it.
+unit_block* find_unit(std::int32_t unit);
+
+// Walks the table in slot order: returns the next existing block after `cursor` (a slot
+// position advanced by the call), taken for `kind`. `busy` is set for a block found in use,
+// which is returned untaken. nullptr when no block is left.
+struct unit_walk {
+    int slot = -1;
+    std::int32_t last_unit = INT32_MIN;
+};
+unit_block* for__get_next_lub(unit_walk& cursor, statement_kind kind, status& st, bool& busy);
+
+// Removes the block from the table and frees it.
+status for__deallocate_lub(std::int32_t unit);
+
+} // namespace omnidir
