@@ -1,0 +1,116 @@
+// The estimate to the bit, its worked values and the edges of its domain.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dialog/directivity.h"
+#include "io/output/fixed_field.h"
+
+namespace omnidir {
+namespace {
+
+const float k_dtr = static_cast<float>(static_cast<double>(std::bit_cast<float>(0x40490FDBu)) /
+                                       180.0);
+
+std::string field7(float v) {
+    char f[8] = {};
+    cvt_ieee_s_to_text_ex(v, 7, 2, 0, k_fixed_point, f);
+    return std::string(f, 7);
+}
+
+TEST(Directivity, DegreesToRadiansFactorIsSlightlyBelowTheTrueValue) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(k_dtr), 0x3C8EFA35u);
+}
+
+struct worked_value {
+    float beamw;
+    float theta;
+    const char* printed;
+};
+
+class WorkedValues : public ::testing::TestWithParam<worked_value> {};
+
+TEST_P(WorkedValues, PrintWithTwoDecimalsAsTheDialogShowsThem) {
+    const worked_value& w = GetParam();
+    EXPECT_EQ(field7(directivity_estimate(w.beamw, w.theta, k_dtr)), w.printed)
+        << w.beamw << " " << w.theta;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Estimate, WorkedValues,
+    ::testing::Values(worked_value{30, 90, "   5.64"}, worked_value{10, 90, "  10.16"},
+                      worked_value{60, 60, "   3.65"}, worked_value{90, 45, "   3.21"},
+                      worked_value{20, 30, "  10.28"}, worked_value{100, 90, "   1.41"},
+                      worked_value{1, 90, "  20.05"}, worked_value{30, 180, "  81.78"},
+                      worked_value{30, 0.001f, "  53.22"}, worked_value{30, 12345, "   5.79"},
+                      worked_value{30, 10, "  13.24"}, worked_value{30, -200, "  10.30"}));
+
+// The beamwidth term alone is the estimate at Theta 90, where the aiming term is ~1e-15 dB.
+TEST(Directivity, LargestAcceptedBeamwidthGivesItsTerm) {
+    const float largest = std::bit_cast<float>(0x43B92F67u); // 370.3703308105469
+    EXPECT_EQ(field7(directivity_estimate(largest, 90, k_dtr)), "  65.28");
+}
+
+TEST(Directivity, AimingTermIsRoundedToSingleBeforeTheSum) {
+    // Rounding the aiming term to single first is what makes these bits; the one-rounding sum
+    // must differ somewhere, or the test would not guard the rule.
+    int differing = 0;
+    for (int i = 1; i < 2000; ++i) {
+        const float theta = static_cast<float>(i) * 0.0875f;
+        const float beamw = 1.0f + static_cast<float>(i % 300);
+        const float ours = directivity_estimate(beamw, theta, k_dtr);
+        const double a = static_cast<double>(theta) * k_dtr;
+        const double once = 10.0 * std::log10(1.0 / std::sin(a)) +
+                            10.0 * std::log10(101.0 / (beamw - (double(beamw) * beamw) *
+                                                                   double(0.0027f)));
+        differing += std::bit_cast<std::uint32_t>(ours) !=
+                     std::bit_cast<std::uint32_t>(static_cast<float>(once));
+    }
+    EXPECT_GT(differing, 0);
+}
+
+TEST(Directivity, RoundToDoubleBreaksTiesByTheLowPart) {
+    const long double one = 1.0L;
+    const long double half_ulp = std::ldexp(1.0L, -53); // 1 + 2^-53 is a double tie
+    EXPECT_EQ(round_to_double(one + half_ulp, 0.0L), 1.0);
+    EXPECT_EQ(round_to_double(one + half_ulp, 1e-30L), std::nextafter(1.0, 2.0));
+    EXPECT_EQ(round_to_double(one + half_ulp, -1e-30L), 1.0);
+    EXPECT_EQ(round_to_double(one + 3 * half_ulp, -1e-30L), std::nextafter(1.0, 2.0));
+}
+
+struct domain_error_case {
+    float beamw;
+    float theta;
+};
+
+class DomainErrors : public ::testing::TestWithParam<domain_error_case> {};
+
+TEST_P(DomainErrors, EndTheRunWithTheMathReportAndStatusThree) {
+    const domain_error_case& c = GetParam();
+    EXPECT_EXIT(directivity_estimate(c.beamw, c.theta, k_dtr), ::testing::ExitedWithCode(3),
+                "run-time error M6201: MATH\r\r\n- log10: DOMAIN error");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Estimate, DomainErrors,
+    ::testing::Values(domain_error_case{30, 181}, domain_error_case{30, 270},
+                      domain_error_case{30, 360}, domain_error_case{30, -10},
+                      domain_error_case{std::bit_cast<float>(0x43B92F68u), 90},
+                      domain_error_case{400, 90}, domain_error_case{-5, 90}));
+
+TEST(Directivity, SineOfAnInfinityIsItsDomainError) {
+    EXPECT_EXIT(checked_sine(INFINITY), ::testing::ExitedWithCode(3), "sin: DOMAIN error");
+}
+
+TEST(Directivity, LogarithmOfZeroIsItsSingularity) {
+    EXPECT_EXIT(checked_log10(0.0L), ::testing::ExitedWithCode(3),
+                "run-time error M6202: MATH\r\r\n- log10: SING error");
+    EXPECT_EQ(checked_log10(INFINITY), INFINITY);
+}
+
+} // namespace
+} // namespace omnidir
