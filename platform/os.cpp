@@ -98,8 +98,10 @@ file_kind real_kind(handle h) {
     return file_kind::other;
 }
 
-system_calls g_calls{real_open, real_read, real_write, real_truncate,
-                     real_seek, real_close, real_kind};
+void real_exit(std::uint32_t status) { ::_exit(static_cast<int>(status & 0xFF)); }
+
+system_calls g_calls{real_open,  real_read,  real_write, real_truncate,
+                     real_seek,  real_close, real_kind,  real_exit};
 
 bool g_std_valid[3] = {true, true, true};
 std::vector<std::string> g_arguments;
@@ -175,7 +177,10 @@ void set_arguments(int argc, char** argv) {
 
 const std::vector<std::string>& arguments() { return g_arguments; }
 
-void exit_process(std::uint32_t status) { std::exit(static_cast<int>(status)); }
+void exit_process(std::uint32_t status) {
+    calls().exit(status);
+    std::abort(); // a replaced exit that returns
+}
 
 void abort_process() { std::abort(); }
 

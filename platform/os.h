@@ -46,6 +46,9 @@ struct system_calls {
     std::int64_t (*seek)(handle h, std::int64_t offset, int whence, int* error);
     int (*close_file)(handle h);
     file_kind (*kind_of)(handle h);
+    // Ends the process at once with the status (the low 8 bits reach the parent). Nothing is
+    // left to flush: the run-time writes every record with a system call of its own.
+    void (*exit)(std::uint32_t status);
 };
 
 system_calls& calls();

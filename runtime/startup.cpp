@@ -9,6 +9,7 @@
 #include "runtime/diagnostics.h"
 #include "runtime/environment.h"
 #include "runtime/exception_info.h"
+#include "runtime/run_lock.h"
 #include "runtime/termination.h"
 
 namespace omnidir {
@@ -28,6 +29,8 @@ constexpr std::int32_t k_exit_after_break = 1;
 constexpr std::int32_t k_exit_after_close = 2;
 
 void on_console_event(platform::console_event e) {
+    // Waits until the main thread is in a system call, or between statements.
+    take_run_lock_for_event();
     const char* name = "control-C";
     std::int32_t exit_status = k_exit_after_control_c;
     if (e == platform::console_event::control_break) {
@@ -137,6 +140,7 @@ void for_rtl_init_(int argc, char** argv) {
     platform::install_fault_handlers(on_fault);
     // FOR_NOERROR_DIALOGS asks for no error dialogs; this platform shows none.
     platform::set_arguments(argc, argv);
+    hold_run_lock();
     g_initialised = true;
     g_in_progress = false;
 }

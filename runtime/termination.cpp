@@ -10,6 +10,7 @@
 #include "runtime/diagnostics.h"
 #include "runtime/exception_info.h"
 #include "runtime/open_close.h"
+#include "runtime/run_lock.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {
@@ -31,6 +32,7 @@ constexpr std::int32_t k_stop_unit = 6;
 } // namespace
 
 int for__exit_handler() {
+    keep_run_lock_until_exit();
     for__l_exit_termination = true;
     if (!for__l_exit_hand_decl)
         return 0;

@@ -9,6 +9,7 @@
 #include "io/output/line_feed_table.h"
 #include "io/output/record_output.h"
 #include "platform/os.h"
+#include "runtime/run_lock.h"
 #include "runtime/unit_block.h"
 
 namespace omnidir {
@@ -59,7 +60,11 @@ status read_more(unit_block& u, std::size_t& filled, read_mode mode, bool& short
     if (filled == u.buffer.size() && !grow(u))
         return status::input_record_too_long;
     const std::size_t want = mode == read_mode::one_byte ? 1 : u.buffer.size() - filled;
-    const platform::io_result r = platform::read_some(u.h, u.buffer.data() + filled, want);
+    platform::io_result r{};
+    {
+        blocking_call wait;
+        r = platform::read_some(u.h, u.buffer.data() + filled, want);
+    }
     if (r.bytes < 0) {
         u.last_os_error = r.error;
         // A reader that has gone from the other end of standard input is its end.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "io/output/line_feed_table.h"
+#include "runtime/run_lock.h"
 #include "runtime/unit_block.h"
 
 namespace omnidir {
@@ -89,7 +90,11 @@ status put_list(unit_block& u) {
 
 std::ptrdiff_t for__write_output(unit_block* u, const char* bytes, std::size_t count) {
     const platform::handle h = u != nullptr ? u->h : platform::k_stdout;
-    const platform::io_result r = platform::write_all(h, bytes, count);
+    platform::io_result r{};
+    {
+        blocking_call wait;
+        r = platform::write_all(h, bytes, count);
+    }
     if (r.bytes < 0) {
         if (u != nullptr)
             u->last_os_error = r.error;
