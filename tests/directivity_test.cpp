@@ -13,8 +13,8 @@
 namespace omnidir {
 namespace {
 
-const float k_dtr = static_cast<float>(static_cast<double>(std::bit_cast<float>(0x40490FDBu)) /
-                                       180.0);
+const float k_dtr =
+    static_cast<float>(static_cast<double>(std::bit_cast<float>(0x40490FDBu)) / 180.0);
 
 std::string field7(float v) {
     char f[8] = {};
@@ -64,9 +64,9 @@ TEST(Directivity, AimingTermIsRoundedToSingleBeforeTheSum) {
         const float beamw = 1.0f + static_cast<float>(i % 300);
         const float ours = directivity_estimate(beamw, theta, k_dtr);
         const double a = static_cast<double>(theta) * k_dtr;
-        const double once = 10.0 * std::log10(1.0 / std::sin(a)) +
-                            10.0 * std::log10(101.0 / (beamw - (double(beamw) * beamw) *
-                                                                   double(0.0027f)));
+        const double once =
+            10.0 * std::log10(1.0 / std::sin(a)) +
+            10.0 * std::log10(101.0 / (beamw - (double(beamw) * beamw) * double(0.0027f)));
         differing += std::bit_cast<std::uint32_t>(ours) !=
                      std::bit_cast<std::uint32_t>(static_cast<float>(once));
     }
@@ -95,12 +95,11 @@ TEST_P(DomainErrors, EndTheRunWithTheMathReportAndStatusThree) {
                 "run-time error M6201: MATH\r\r\n- log10: DOMAIN error");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Estimate, DomainErrors,
-    ::testing::Values(domain_error_case{30, 181}, domain_error_case{30, 270},
-                      domain_error_case{30, 360}, domain_error_case{30, -10},
-                      domain_error_case{std::bit_cast<float>(0x43B92F68u), 90},
-                      domain_error_case{400, 90}, domain_error_case{-5, 90}));
+INSTANTIATE_TEST_SUITE_P(Estimate, DomainErrors,
+                         ::testing::Values(domain_error_case{30, 181}, domain_error_case{30, 270},
+                                           domain_error_case{30, 360}, domain_error_case{30, -10},
+                                           domain_error_case{std::bit_cast<float>(0x43B92F68u), 90},
+                                           domain_error_case{400, 90}, domain_error_case{-5, 90}));
 
 TEST(Directivity, SineOfAnInfinityIsItsDomainError) {
     EXPECT_EXIT(checked_sine(INFINITY), ::testing::ExitedWithCode(3), "sin: DOMAIN error");

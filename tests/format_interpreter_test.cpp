@@ -35,8 +35,8 @@ std::vector<std::string> walk(const std::uint8_t* list, int stops = 64) {
             seen.push_back("$");
             break;
         case item_class::data:
-            seen.push_back((f.code == item_code::fixed ? "F" : "A") + std::to_string(f.w) +
-                           "." + std::to_string(f.d));
+            seen.push_back((f.code == item_code::fixed ? "F" : "A") + std::to_string(f.w) + "." +
+                           std::to_string(f.d));
             break;
         case item_class::colon:
             seen.push_back(":");
@@ -61,9 +61,8 @@ TEST(FormatInterpreter, HeaderListIsFiveRecordsOfBreaksAndLiterals) {
 }
 
 TEST(FormatInterpreter, EchoListPlacesTheLiteralBetweenTheFields) {
-    EXPECT_EQ(walk(dialog::FMTECH.data()),
-              (list{"' Omnidirectional beamwidth: '", "F8.2", "' Pointing (Theta): '", "F7.2",
-                    "end"}));
+    EXPECT_EQ(walk(dialog::FMTECH.data()), (list{"' Omnidirectional beamwidth: '", "F8.2",
+                                                 "' Pointing (Theta): '", "F7.2", "end"}));
 }
 
 TEST(FormatInterpreter, RepeatCountYieldsTheFieldTwentyTimes) {
@@ -75,8 +74,8 @@ TEST(FormatInterpreter, RepeatCountYieldsTheFieldTwentyTimes) {
 }
 
 TEST(FormatInterpreter, GroupsRepeatTheirBodyAndFormatEndRevertsToTheLastGroup) {
-    static constexpr auto fmt = format_list(literal(" a"), group_start(2), literal("b"),
-                                            fixed(5, 1), group_end(), colon());
+    static constexpr auto fmt =
+        format_list(literal(" a"), group_start(2), literal("b"), fixed(5, 1), group_end(), colon());
     format_state f;
     f.list = fmt.data();
     list seen;

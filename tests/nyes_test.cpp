@@ -22,17 +22,15 @@ TEST_P(Answers, FirstRecognisedLetterDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Letters, Answers,
-    ::testing::Values(answer_case{"y", 1}, answer_case{"Y", 1}, answer_case{"yes", 1},
-                      answer_case{"s", 1}, answer_case{"si", 1}, answer_case{"da", 1},
-                      answer_case{"ja", 1}, answer_case{"J", 1}, answer_case{"n", -1},
-                      answer_case{"N", -1}, answer_case{"no", -1}, answer_case{"nein", -1},
-                      answer_case{"", 0}, answer_case{"ok", 0}, answer_case{"oui", 0},
-                      answer_case{"123", 0}, answer_case{"  y", 1}, answer_case{"xyz", 1},
-                      answer_case{"cancel", -1}, answer_case{"maybe", 1},
-                      answer_case{"stop", 1}, answer_case{"don't", 1},
-                      // Only the first 20 characters are looked at.
-                      answer_case{"12345678901234567890y", 0},
-                      answer_case{"1234567890123456789y", 1}));
+    ::testing::Values(
+        answer_case{"y", 1}, answer_case{"Y", 1}, answer_case{"yes", 1}, answer_case{"s", 1},
+        answer_case{"si", 1}, answer_case{"da", 1}, answer_case{"ja", 1}, answer_case{"J", 1},
+        answer_case{"n", -1}, answer_case{"N", -1}, answer_case{"no", -1}, answer_case{"nein", -1},
+        answer_case{"", 0}, answer_case{"ok", 0}, answer_case{"oui", 0}, answer_case{"123", 0},
+        answer_case{"  y", 1}, answer_case{"xyz", 1}, answer_case{"cancel", -1},
+        answer_case{"maybe", 1}, answer_case{"stop", 1}, answer_case{"don't", 1},
+        // Only the first 20 characters are looked at.
+        answer_case{"12345678901234567890y", 0}, answer_case{"1234567890123456789y", 1}));
 
 } // namespace
 } // namespace omnidir

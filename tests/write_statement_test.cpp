@@ -1,0 +1,143 @@
+// The output statement protocol: begin and transfer calls over format item lists, on a unit
+// connected to a real file, compared byte for byte.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dialog/format_lists.h"
+#include "io/output/write_statement.h"
+#include "platform/os.h"
+#include "runtime/open_close.h"
+#include "runtime/unit_table.h"
+
+namespace omnidir {
+namespace {
+
+constexpr std::int32_t k_unit = 21;
+constexpr std::uint8_t k_no_items[] = {0x01, 0x00, 0x00, 0x00};
+constexpr std::uint8_t k_value_end[] = {0x1A, 0x01, 0x01, 0x00};
+constexpr std::uint8_t k_value_more[] = {0x1A, 0x01, 0x02, 0x00};
+constexpr std::uint8_t k_more_calls[] = {0x02, 0x00, 0x00, 0x00};
+
+struct exit_called {
+    std::uint32_t status;
+};
+
+class WriteStatement : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = platform::calls();
+        platform::calls().exit = [](std::uint32_t s) { throw exit_called{s}; };
+        setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
+        path_ = testing::TempDir() + "omnidir_write_statement.txt";
+        std::remove(path_.c_str());
+        const std::uint8_t keywords[] = {
+            0x38, 0x04, open_keyword::file, 0, 0x09, 0x01, open_keyword::status, 0, 0x01, 0x00,
+            0,    0};
+        const arg_slot values[] = {path_.size(), address_slot(path_.data()), 4};
+        ASSERT_EQ(for_open(cb_, k_unit, k_dialog_flags, keywords, values), status::ok);
+    }
+    void TearDown() override {
+        if (unit_block* u = find_unit(k_unit)) {
+            for__close_proc(*u, true);
+            for__deallocate_lub(k_unit);
+        }
+        platform::calls() = saved_;
+        unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY");
+        std::remove(path_.c_str());
+    }
+    std::string contents() const {
+        std::ifstream f(path_, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    status begin(const std::uint8_t* desc, const arg_slot* args, const std::uint8_t* fmt) {
+        return for_write_seq_fmt(cb_, k_unit, k_dialog_flags, desc, args, fmt);
+    }
+
+    platform::system_calls saved_{};
+    control_block cb_;
+    std::string path_;
+};
+
+TEST_F(WriteStatement, HeaderIsFiveRecords) {
+    begin(k_no_items, nullptr, dialog::FMTHDR.data());
+    EXPECT_EQ(contents(), "\r\n Omnidirectional directivity from beamwidth\r\n\r\n"
+                          " Supplement to Corvantis by Halbrecht\r\n\r\n");
+}
+
+TEST_F(WriteStatement, LiteralBetweenTwoFieldsIsPlacedDuringTheFirstCall) {
+    const arg_slot first[] = {value_slot(30.0f)};
+    const arg_slot second[] = {value_slot(90.0f)};
+    begin(k_value_more, first, dialog::FMTECH.data());
+    ASSERT_NE(cb_.unit, nullptr);
+    const unit_block& u = *cb_.unit;
+    const std::string so_far(u.buffer.data() + u.record_start, u.high_water - u.record_start);
+    EXPECT_EQ(so_far, " Omnidirectional beamwidth:    30.00 Pointing (Theta): ");
+    for_write_seq_fmt_xmit(cb_, k_value_end, second);
+    EXPECT_EQ(cb_.unit, nullptr);
+    EXPECT_EQ(contents(), " Omnidirectional beamwidth:    30.00 Pointing (Theta):   90.00\r\n");
+}
+
+TEST_F(WriteStatement, ListEndingBeforeADataItemStopsTheFormatThere) {
+    const arg_slot first[] = {value_slot(12.5f)};
+    begin(k_value_end, first, dialog::FMTECH.data());
+    EXPECT_EQ(contents(), " Omnidirectional beamwidth:    12.50 Pointing (Theta): \r\n");
+}
+
+TEST_F(WriteStatement, MoreCallsPairWithNoItemLeavesTheFormatWhereItIs) {
+    const arg_slot value[] = {value_slot(5.64f)};
+    begin(k_more_calls, nullptr, dialog::FMTRES.data());
+    for_write_seq_fmt_xmit(cb_, k_more_calls, nullptr);
+    for_write_seq_fmt_xmit(cb_, k_value_end, value);
+    EXPECT_EQ(contents(), " Omni pattern directivity:       5.64\r\n");
+}
+
+TEST_F(WriteStatement, FormatEndWithItemsLeftRevertsAndWritesARecord) {
+    static constexpr auto fmt = format_list(literal(" v="), fixed(6, 1));
+    const arg_slot a[] = {value_slot(1.0f)};
+    const arg_slot b[] = {value_slot(2.0f)};
+    begin(k_value_more, a, fmt.data());
+    for_write_seq_fmt_xmit(cb_, k_value_end, b);
+    EXPECT_EQ(contents(), " v=   1.0\r\n v=   2.0\r\n");
+}
+
+TEST_F(WriteStatement, AsteriskFieldIsWrittenSilently) {
+    const arg_slot a[] = {value_slot(30.0f)};
+    const arg_slot b[] = {value_slot(12345.0f)};
+    begin(k_value_more, a, dialog::FMTECH.data());
+    for_write_seq_fmt_xmit(cb_, k_value_end, b);
+    EXPECT_EQ(contents(), " Omnidirectional beamwidth:    30.00 Pointing (Theta): *******\r\n");
+}
+
+TEST_F(WriteStatement, FormatWithoutDataItemsAndItemsLeftIsAnInfiniteLoop) {
+    static constexpr auto fmt = format_list(literal(" only text"));
+    const arg_slot a[] = {value_slot(1.0f)};
+    try {
+        begin(k_value_end, a, fmt.data());
+        FAIL() << "the statement did not end the run";
+    } catch (const exit_called& e) {
+        EXPECT_EQ(e.status, code_of(status::infinite_format_loop));
+    }
+}
+
+TEST_F(WriteStatement, FixedFieldGivenAnItemThatIsNotARealIsAMismatch) {
+    const std::uint8_t char_item[] = {0x38, 0x04, 0x01, 0x00};
+    const char text[] = "abc";
+    const arg_slot a[] = {3, address_slot(text)};
+    try {
+        begin(char_item, a, dialog::FMTRES.data());
+        FAIL() << "the statement did not end the run";
+    } catch (const exit_called& e) {
+        EXPECT_EQ(e.status, code_of(status::format_type_mismatch));
+    }
+    // The literal before the field was in the record, which a failed statement does not write.
+    EXPECT_EQ(contents(), "");
+}
+
+} // namespace
+} // namespace omnidir
