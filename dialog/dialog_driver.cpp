@@ -34,9 +34,9 @@ constexpr std::uint8_t k_real_ref_more[] = {0x1A, 0x03, 0x02, 0x00};
 constexpr std::uint8_t k_name_item_end[] = {0x38, 0x04, 0x01, 0x00};
 
 // The open keyword list: FILE as length and address, STATUS as a value, then the end entry.
-constexpr std::uint8_t k_open_keywords[] = {0x38, 0x04, open_keyword::file,   0x00,
-                                            0x09, 0x01, open_keyword::status, 0x00,
-                                            0x01, 0x00, 0x00,                 0x00};
+constexpr std::uint8_t k_open_keywords[] = {
+    0x38, 0x04, open_keyword::file, 0x00, 0x09, 0x01, open_keyword::status, 0x00, 0x01, 0x00,
+    0x00, 0x00};
 
 // The driver's variables, alive for the whole run.
 float PI;

@@ -11,15 +11,13 @@ inline constexpr auto FMTOPN =
                 literal(" Generate output file? "), suppress_advance());
 inline constexpr auto FMTFIL = format_list(literal(" Enter file "), suppress_advance());
 inline constexpr auto FMTNAM = format_list(character(70));
-inline constexpr auto FMTHDR =
-    format_list(record_break(), literal(" Omnidirectional directivity from beamwidth"),
-                record_break(), record_break(), literal(" Supplement to Corvantis by Halbrecht"),
-                record_break());
-inline constexpr auto FMTASK = format_list(
-    literal(" Enter beamwidth, pointing (Theta) (0 terminates) "), suppress_advance());
-inline constexpr auto FMTECH =
-    format_list(literal(" Omnidirectional beamwidth: "), fixed(8, 2),
-                literal(" Pointing (Theta): "), fixed(7, 2));
+inline constexpr auto FMTHDR = format_list(
+    record_break(), literal(" Omnidirectional directivity from beamwidth"), record_break(),
+    record_break(), literal(" Supplement to Corvantis by Halbrecht"), record_break());
+inline constexpr auto FMTASK =
+    format_list(literal(" Enter beamwidth, pointing (Theta) (0 terminates) "), suppress_advance());
+inline constexpr auto FMTECH = format_list(literal(" Omnidirectional beamwidth: "), fixed(8, 2),
+                                           literal(" Pointing (Theta): "), fixed(7, 2));
 inline constexpr auto FMTRES = format_list(literal(" Omni pattern directivity:    "), fixed(7, 2));
 inline constexpr auto FMTANS = format_list(character(1, 20));
 

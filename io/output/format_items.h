@@ -90,7 +90,9 @@ constexpr item_properties properties_of(std::uint8_t code) {
 
 // Item builders. Each returns the item's bytes; format_list joins them between a format start
 // and a format end.
-constexpr std::size_t padded4(std::size_t n) { return (n + 3) / 4 * 4; }
+constexpr std::size_t padded4(std::size_t n) {
+    return (n + 3) / 4 * 4;
+}
 
 template <std::size_t N>
 using item_bytes = std::array<std::uint8_t, N>;
@@ -131,12 +133,18 @@ constexpr item_bytes<4 + padded4(N - 1)> literal(const char (&text)[N]) {
 constexpr item_bytes<4> record_break(std::uint16_t count = 1) {
     return short_item(item_code::record_break, count);
 }
-constexpr item_bytes<4> suppress_advance() { return short_item(item_code::suppress_advance); }
-constexpr item_bytes<4> colon() { return short_item(item_code::colon); }
+constexpr item_bytes<4> suppress_advance() {
+    return short_item(item_code::suppress_advance);
+}
+constexpr item_bytes<4> colon() {
+    return short_item(item_code::colon);
+}
 constexpr item_bytes<4> group_start(std::uint16_t count) {
     return short_item(item_code::group_start, count);
 }
-constexpr item_bytes<4> group_end() { return short_item(item_code::group_end); }
+constexpr item_bytes<4> group_end() {
+    return short_item(item_code::group_end);
+}
 constexpr item_bytes<12> fixed(std::uint32_t w, std::uint8_t d, std::uint32_t repeat = 1) {
     return long_item(item_code::fixed, repeat, w, d);
 }

@@ -31,7 +31,7 @@ enum class item_class : std::uint8_t {
 constexpr int k_max_group_depth = 8;
 
 struct group_level {
-    int remaining; // repetitions of the body still to run
+    int remaining;    // repetitions of the body still to run
     std::size_t body; // offset of the first item of the body
 };
 

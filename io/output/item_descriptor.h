@@ -31,8 +31,12 @@ constexpr std::uint8_t reference_alias = 10;
 using arg_slot = std::uintptr_t;
 
 // A by-value real occupies one slot, its bits in the low 32.
-inline arg_slot value_slot(float v) { return std::bit_cast<std::uint32_t>(v); }
-inline arg_slot address_slot(const void* p) { return reinterpret_cast<arg_slot>(p); }
+inline arg_slot value_slot(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
+inline arg_slot address_slot(const void* p) {
+    return reinterpret_cast<arg_slot>(p);
+}
 
 struct descriptor_cursor {
     const std::uint8_t* pairs = nullptr;
@@ -57,6 +61,8 @@ struct list_item {
 status for__desc_ret_item(descriptor_cursor& c, list_item& item);
 
 // The type of the next pair, without consuming it.
-inline std::uint8_t next_pair_type(const descriptor_cursor& c) { return c.pairs[0]; }
+inline std::uint8_t next_pair_type(const descriptor_cursor& c) {
+    return c.pairs[0];
+}
 
 } // namespace omnidir
