@@ -85,7 +85,9 @@ std::int64_t real_seek(handle h, std::int64_t offset, int whence, int* error) {
     return r;
 }
 
-int real_close(handle h) { return ::close(h) == 0 ? 0 : errno; }
+int real_close(handle h) {
+    return ::close(h) == 0 ? 0 : errno;
+}
 
 file_kind real_kind(handle h) {
     struct stat st {};
@@ -98,17 +100,21 @@ file_kind real_kind(handle h) {
     return file_kind::other;
 }
 
-void real_exit(std::uint32_t status) { ::_exit(static_cast<int>(status & 0xFF)); }
+void real_exit(std::uint32_t status) {
+    ::_exit(static_cast<int>(status & 0xFF));
+}
 
-system_calls g_calls{real_open,  real_read,  real_write, real_truncate,
-                     real_seek,  real_close, real_kind,  real_exit};
+system_calls g_calls{real_open, real_read,  real_write, real_truncate,
+                     real_seek, real_close, real_kind,  real_exit};
 
 bool g_std_valid[3] = {true, true, true};
 std::vector<std::string> g_arguments;
 
 } // namespace
 
-system_calls& calls() { return g_calls; }
+system_calls& calls() {
+    return g_calls;
+}
 
 void note_closed_standard_handles() {
     for (int fd = 0; fd < 3; ++fd) {
@@ -124,7 +130,9 @@ void note_closed_standard_handles() {
     }
 }
 
-bool standard_handle_valid(handle h) { return h >= 0 && h < 3 && g_std_valid[h]; }
+bool standard_handle_valid(handle h) {
+    return h >= 0 && h < 3 && g_std_valid[h];
+}
 
 open_result open_terminal() {
     int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -167,26 +175,94 @@ open_failure classify_open_error(int error) {
     }
 }
 
-bool is_broken_pipe(int error) { return error == EPIPE; }
+bool is_broken_pipe(int error) {
+    return error == EPIPE;
+}
 
-const char* environment(const char* name) { return std::getenv(name); }
+const char* environment(const char* name) {
+    return std::getenv(name);
+}
 
 void set_arguments(int argc, char** argv) {
     g_arguments.assign(argv, argv + argc);
 }
 
-const std::vector<std::string>& arguments() { return g_arguments; }
+const std::vector<std::string>& arguments() {
+    return g_arguments;
+}
 
 void exit_process(std::uint32_t status) {
     calls().exit(status);
     std::abort(); // a replaced exit that returns
 }
 
-void abort_process() { std::abort(); }
+void abort_process() {
+    std::abort();
+}
 
-void yield_processor() { ::sched_yield(); }
+void yield_processor() {
+    ::sched_yield();
+}
 
-void break_into_debugger() { std::raise(SIGTRAP); }
+long tracer_pid_in(std::string_view status_text) {
+    constexpr std::string_view k_key = "TracerPid:";
+    std::size_t at = 0;
+    for (;;) {
+        at = status_text.find(k_key, at);
+        if (at == std::string_view::npos)
+            return 0;
+        if (at == 0 || status_text[at - 1] == '\n')
+            break;
+        at += k_key.size();
+    }
+    std::size_t i = at + k_key.size();
+    while (i < status_text.size() && (status_text[i] == ' ' || status_text[i] == '\t'))
+        ++i;
+    constexpr long k_pid_limit = 1L << 30; // far above any process number
+    long pid = 0;
+    for (; i < status_text.size() && status_text[i] >= '0' && status_text[i] <= '9'; ++i) {
+        pid = pid * 10 + (status_text[i] - '0');
+        if (pid > k_pid_limit)
+            return 0;
+    }
+    return pid;
+}
+
+bool tracer_attached() {
+    // Subtle: this runs inside fault handlers too, so only system calls and a buffer on the stack.
+    constexpr std::size_t k_status_size = 4096;
+    char text[k_status_size];
+    int fd;
+    do {
+        fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    std::size_t filled = 0;
+    while (filled < sizeof text) {
+        const ssize_t n = ::read(fd, text + filled, sizeof text - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return tracer_pid_in(std::string_view(text, filled)) > 0;
+}
+
+void break_into_debugger() {
+    if (!tracer_attached())
+        return;
+    struct sigaction ignore {};
+    struct sigaction saved {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    // A tracer is told of a signal even when it is ignored; the fault handler never sees it.
+    ::sigaction(SIGTRAP, &ignore, &saved);
+    std::raise(SIGTRAP);
+    ::sigaction(SIGTRAP, &saved, nullptr);
+}
 
 void append_to_file(const char* name, std::string_view text) {
     int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);

@@ -62,9 +62,15 @@ inline io_result read_some(handle h, char* buffer, std::size_t count) {
 inline io_result write_all(handle h, const char* bytes, std::size_t count) {
     return calls().write_all(h, bytes, count);
 }
-inline int truncate_here(handle h) { return calls().truncate_here(h); }
-inline int close_file(handle h) { return calls().close_file(h); }
-inline file_kind kind_of(handle h) { return calls().kind_of(h); }
+inline int truncate_here(handle h) {
+    return calls().truncate_here(h);
+}
+inline int close_file(handle h) {
+    return calls().close_file(h);
+}
+inline file_kind kind_of(handle h) {
+    return calls().kind_of(h);
+}
 
 enum class seek_from : int { start = 0, current = 1, end = 2 };
 inline std::int64_t seek(handle h, std::int64_t offset, seek_from whence, int* error) {
@@ -105,8 +111,17 @@ void set_arguments(int argc, char** argv);
 const std::vector<std::string>& arguments();
 
 [[noreturn]] void exit_process(std::uint32_t status);
+// Ends the process by SIGABRT with its default action (a core dump where the system keeps one).
 [[noreturn]] void abort_process();
 void yield_processor();
+
+// Whether a debugger (any ptrace tracer) is attached to the process now.
+bool tracer_attached();
+// The TracerPid field of a /proc/<pid>/status text; 0 when absent or unreadable.
+long tracer_pid_in(std::string_view status_text);
+// Stops in the attached debugger: SIGTRAP is raised with its disposition set to ignore, so the
+// tracer sees it and, when the run is continued (the signal passed on or not), nothing happens.
+// Without a tracer it does nothing: a trap nobody takes would end the process.
 void break_into_debugger();
 
 // Appends text to a file (the diagnostic log); silently does nothing when it cannot be opened.

@@ -2,10 +2,11 @@
 #include "platform/signals.h"
 
 #include <csignal>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace omnidir::platform {
@@ -13,21 +14,26 @@ namespace {
 
 console_event_handler g_event_handler = nullptr;
 fault_handler g_fault_handler = nullptr;
+sigset_t g_console_signals; // the console signals this run takes (not those it inherited ignored)
 
-sigset_t console_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGQUIT);
-    sigaddset(&set, SIGHUP);
-    return set;
+constexpr int k_fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP};
+
+bool inherited_ignored(int sig) {
+    struct sigaction current {};
+    return ::sigaction(sig, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+           current.sa_handler == SIG_IGN;
 }
 
 void* event_thread(void*) {
-    const sigset_t set = console_signals();
+    // A fault signal sent to the process goes to the thread that runs the statements.
+    sigset_t faults;
+    sigemptyset(&faults);
+    for (int sig : k_fault_signals)
+        sigaddset(&faults, sig);
+    pthread_sigmask(SIG_BLOCK, &faults, nullptr);
     for (;;) {
         int sig = 0;
-        if (sigwait(&set, &sig) != 0)
+        if (sigwait(&g_console_signals, &sig) != 0)
             continue;
         console_event e = console_event::control_c;
         if (sig == SIGQUIT)
@@ -40,26 +46,34 @@ void* event_thread(void*) {
     return nullptr;
 }
 
-// Space for the fault handler to run on when the fault is a stack overflow.
-constexpr std::size_t k_alt_stack_size = 64 * 1024;
+// Room for the fault handler, which reports, walks the stack and closes the units, also when
+// the fault is a stack overflow.
+constexpr std::size_t k_alt_stack_size = 256 * 1024;
 alignas(16) char g_alt_stack[k_alt_stack_size];
 
-std::uintptr_t g_stack_low = 0; // lowest address the main stack may grow to
+std::uintptr_t g_stack_low = 0; // the lowest address of the statements' thread's stack
 
-bool in_stack_guard(std::uintptr_t address) {
+// A fault just below the stack's end (within the gap the system keeps below a growing stack),
+// or within reach of the stack pointer, is the stack overflowing.
+bool is_stack_overflow(std::uintptr_t address, std::uintptr_t sp) {
     constexpr std::uintptr_t k_guard_span = 1 << 20;
-    return g_stack_low != 0 && address < g_stack_low + k_guard_span &&
-           address + k_guard_span > g_stack_low;
+    constexpr std::uintptr_t k_frame_reach = 64 * 1024;
+    constexpr std::uintptr_t k_page = 4096;
+    if (g_stack_low != 0 && address < g_stack_low && address + k_guard_span >= g_stack_low)
+        return true;
+    return sp != 0 && address + k_frame_reach >= sp && address <= sp + k_page;
 }
 
-std::uint32_t code_of(int sig, const siginfo_t* si) {
+std::uint32_t code_of(int sig, const siginfo_t* si, std::uintptr_t sp) {
     using namespace exception_code;
-    const auto address = reinterpret_cast<std::uintptr_t>(si->si_addr);
+    // A positive code says the system raised it for a fault; a sent signal has no address.
+    const bool from_fault = si->si_code > 0;
+    const auto address = from_fault ? reinterpret_cast<std::uintptr_t>(si->si_addr) : 0;
     switch (sig) {
     case SIGSEGV:
-        return in_stack_guard(address) ? stack_overflow : access_violation;
+        return from_fault && is_stack_overflow(address, sp) ? stack_overflow : access_violation;
     case SIGBUS:
-        return si->si_code == BUS_ADRALN ? datatype_misalignment : in_page_error;
+        return from_fault && si->si_code == BUS_ADRALN ? datatype_misalignment : in_page_error;
     case SIGILL:
         return illegal_instruction;
     case SIGTRAP:
@@ -90,10 +104,80 @@ std::uint32_t code_of(int sig, const siginfo_t* si) {
     }
 }
 
-void on_fault(int sig, siginfo_t* si, void*) {
-    const fault_info f{code_of(sig, si), sig, reinterpret_cast<std::uintptr_t>(si->si_addr)};
-    if (g_fault_handler != nullptr && g_fault_handler(f))
-        _exit(0);
+void save(processor_context& c, register_group g, const char* name, std::uint64_t value) {
+    if (c.count < k_saved_registers)
+        c.registers[c.count++] = {g, name, value};
+}
+
+// The program counter, the stack pointer and the registers of the interrupted context.
+void read_context(const void* uc, fault_info& f, std::uintptr_t& sp) {
+    sp = 0;
+    if (uc == nullptr)
+        return;
+    const auto* u = static_cast<const ucontext_t*>(uc);
+    processor_context& c = f.context;
+#if defined(__x86_64__)
+    const auto& r = u->uc_mcontext.gregs;
+    auto reg = [&](int i) { return static_cast<std::uint64_t>(r[i]); };
+    f.pc = static_cast<std::uintptr_t>(reg(REG_RIP));
+    sp = static_cast<std::uintptr_t>(reg(REG_RSP));
+    using g = register_group;
+    save(c, g::control, "RIP", reg(REG_RIP));
+    save(c, g::control, "RSP", reg(REG_RSP));
+    save(c, g::control, "RBP", reg(REG_RBP));
+    save(c, g::control, "EFL", reg(REG_EFL));
+    const struct {
+        const char* name;
+        int index;
+    } integer[] = {{"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX},
+                   {"RSI", REG_RSI}, {"RDI", REG_RDI}, {"R8", REG_R8},   {"R9", REG_R9},
+                   {"R10", REG_R10}, {"R11", REG_R11}, {"R12", REG_R12}, {"R13", REG_R13},
+                   {"R14", REG_R14}, {"R15", REG_R15}};
+    for (const auto& i : integer)
+        save(c, g::integer, i.name, reg(i.index));
+    const std::uint64_t csgsfs = reg(REG_CSGSFS);
+    save(c, g::segment, "CS", csgsfs & 0xFFFF);
+    save(c, g::segment, "GS", (csgsfs >> 16) & 0xFFFF);
+    save(c, g::segment, "FS", (csgsfs >> 32) & 0xFFFF);
+    if (const auto* fp = u->uc_mcontext.fpregs; fp != nullptr) {
+        save(c, g::floating, "FCW", fp->cwd);
+        save(c, g::floating, "FSW", fp->swd);
+        save(c, g::floating, "FTW", fp->ftw);
+        save(c, g::floating, "MXCSR", fp->mxcsr);
+    }
+#elif defined(__aarch64__)
+    const auto& m = u->uc_mcontext;
+    f.pc = static_cast<std::uintptr_t>(m.pc);
+    sp = static_cast<std::uintptr_t>(m.sp);
+    using g = register_group;
+    save(c, g::control, "PC", m.pc);
+    save(c, g::control, "SP", m.sp);
+    save(c, g::control, "PSTATE", m.pstate);
+    static const char* const names[] = {"X0",  "X1",  "X2",  "X3",  "X4",  "X5",  "X6",  "X7",
+                                        "X8",  "X9",  "X10", "X11", "X12", "X13", "X14", "X15",
+                                        "X16", "X17", "X18", "X19", "X20", "X21", "X22", "X23",
+                                        "X24", "X25", "X26", "X27", "X28", "FP",  "LR"};
+    for (std::size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+        save(c, g::integer, names[i], m.regs[i]);
+#else
+    (void)u;
+    (void)c;
+#endif
+}
+
+void on_fault(int sig, siginfo_t* si, void* uc) {
+    // A second fault of any kind while this one is reported takes its default action.
+    for (int other : k_fault_signals)
+        std::signal(other, SIG_DFL);
+    fault_info f;
+    std::uintptr_t sp = 0;
+    read_context(uc, f, sp);
+    f.signal = sig;
+    f.code = code_of(sig, si, sp);
+    if (si->si_code > 0 && (sig == SIGSEGV || sig == SIGBUS))
+        f.address = reinterpret_cast<std::uintptr_t>(si->si_addr);
+    if (g_fault_handler != nullptr)
+        g_fault_handler(f);
     pass_fault_on(sig);
 }
 
@@ -101,17 +185,26 @@ void on_fault(int sig, siginfo_t* si, void*) {
 
 void start_console_events(console_event_handler handler) {
     g_event_handler = handler;
-    const sigset_t set = console_signals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    sigemptyset(&g_console_signals);
+    for (int sig : {SIGINT, SIGQUIT, SIGHUP}) {
+        if (!inherited_ignored(sig))
+            sigaddset(&g_console_signals, sig);
+    }
+    pthread_sigmask(SIG_BLOCK, &g_console_signals, nullptr);
     pthread_t t;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    pthread_create(&t, &attr, event_thread, nullptr);
+    if (pthread_create(&t, &attr, event_thread, nullptr) != 0) {
+        // Nobody would take them: the events keep their default action rather than be lost.
+        pthread_sigmask(SIG_UNBLOCK, &g_console_signals, nullptr);
+    }
     pthread_attr_destroy(&attr);
 }
 
-void ignore_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
+void ignore_broken_pipe() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 void install_fault_handlers(fault_handler handler) {
     g_fault_handler = handler;
@@ -120,17 +213,20 @@ void install_fault_handlers(fault_handler handler) {
     ss.ss_size = sizeof g_alt_stack;
     sigaltstack(&ss, nullptr);
 
-    // The guard zone lies below the lowest address the stack may reach.
-    rlimit rl{};
-    int here = 0;
-    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
-        g_stack_low = reinterpret_cast<std::uintptr_t>(&here) - rl.rlim_cur;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* low = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attr, &low, &size) == 0)
+            g_stack_low = reinterpret_cast<std::uintptr_t>(low);
+        pthread_attr_destroy(&attr);
+    }
 
     struct sigaction sa {};
     sa.sa_sigaction = on_fault;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP})
+    for (int sig : k_fault_signals)
         sigaction(sig, &sa, nullptr);
 }
 

@@ -2,6 +2,7 @@
 // are taken on a thread of their own; the faults are caught on an alternate signal stack.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace omnidir::platform {
@@ -12,17 +13,33 @@ enum class console_event : int { control_c = 0, control_break = 1, window_close 
 using console_event_handler = void (*)(console_event);
 
 // Blocks SIGINT, SIGQUIT and SIGHUP in the calling thread (call it before any other thread
-// exists, so every thread inherits the mask) and starts the thread that waits for them.
+// exists, so every thread inherits the mask) and starts the thread that waits for them. A signal
+// the process was started with ignored (nohup, a background job) stays ignored.
 void start_console_events(console_event_handler handler);
 
 // A write to a pipe whose reader has gone fails with EPIPE instead of killing the process.
 void ignore_broken_pipe();
 
+// The registers saved with a fault, grouped as the verbose traceback shows them.
+enum class register_group : std::uint8_t { control, integer, segment, floating };
+struct saved_register {
+    register_group group = register_group::control;
+    const char* name = "";
+    std::uint64_t value = 0;
+};
+constexpr std::size_t k_saved_registers = 40;
+struct processor_context {
+    std::size_t count = 0;
+    saved_register registers[k_saved_registers]{};
+};
+
 // What a synchronous fault was, in the exception codes the run-time reports.
 struct fault_info {
-    std::uint32_t code; // low 16 bits of the exception code (5 access violation, ...)
-    int signal;
-    std::uintptr_t address;
+    std::uint32_t code = 0;      // low 16 bits of the exception code (5 access violation, ...)
+    int signal = 0;              // 0 for an exception the run-time raised itself
+    std::uintptr_t address = 0;  // the data address that faulted (SIGSEGV, SIGBUS), else 0
+    std::uintptr_t pc = 0;       // the faulting instruction, 0 when unknown
+    processor_context context{}; // the registers at the fault
 };
 
 namespace exception_code {
@@ -44,10 +61,11 @@ constexpr std::uint32_t integer_overflow = 149;
 constexpr std::uint32_t stack_overflow = 253;
 } // namespace exception_code
 
-// Returns true when the fault was reported and the process may end; false to pass it on.
-using fault_handler = bool (*)(const fault_info&);
+// Reports the fault and ends the process; when it returns, the fault is passed on.
+using fault_handler = void (*)(const fault_info&);
 
-// Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGTRAP on an alternate stack.
+// Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGTRAP on an alternate stack of
+// the calling thread (the one that runs the statements).
 void install_fault_handlers(fault_handler handler);
 
 // Passes a fault on: the default disposition is restored and the signal raised again.

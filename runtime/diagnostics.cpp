@@ -35,7 +35,6 @@ constexpr std::string_view k_prefixes[] = {"forrtl", "forrtl: info", "forrtl: wa
                                            "forrtl: error", "forrtl: severe"};
 constexpr int k_math_category = 15;
 constexpr std::uint32_t k_math_exit_status = 3;
-constexpr std::uint32_t k_debug_exception_code = 0xC0000025;
 
 std::string_view prefix_of(status s) {
     const auto k = static_cast<int>(severity_of(s));
@@ -65,6 +64,8 @@ void output_report(std::string_view buffer) {
     platform::write_all(platform::k_stderr, bytes.data(), bytes.size());
 }
 
+// A dump request ends the run by SIGABRT (the system's core dump, where it keeps one) once the
+// units are closed; the parent sees the signal, not an exit status.
 [[noreturn]] void end_abnormally() {
     constexpr std::string_view k_abnormal = "\r\nabnormal program termination\r\n";
     platform::write_all(platform::k_stderr, k_abnormal.data(), k_abnormal.size());
@@ -72,27 +73,31 @@ void output_report(std::string_view buffer) {
 }
 
 bool dump_requested() {
-    return for_check_env_name("FOR_ABORT_ON_SEVERE") ||
-           for_check_env_name("FOR_DUMP_ON_SEVERE");
+    return for_check_env_name("FOR_ABORT_ON_SEVERE") || for_check_env_name("FOR_DUMP_ON_SEVERE");
+}
+
+void append_traceback(std::string& buffer, const exception_info* info) {
+    for_stack_trace(buffer, for_check_env_name("FOR_ENABLE_VERBOSE_STACK_TRACE"),
+                    for_check_env_name("FOR_FULL_SRC_FILE_SPEC"), info);
 }
 
 // The end of a severe report: traceback, output, exit handling, exit with the status.
 void severe_ending(std::uint32_t code, std::string& buffer, std::uint32_t exit_status) {
     exception_info* info = exception_information();
-    if (for_check_env_name("FOR_GENERATE_DEBUG_EXCEPTION") && code != code_of(status::noncontinuable_exception) &&
-        info != nullptr && !info->debugger) {
-        info->code = k_debug_exception_code;
-        for__issue_diagnostic(status::noncontinuable_exception, {});
-        return;
+    if (for_check_env_name("FOR_GENERATE_DEBUG_EXCEPTION") &&
+        code != code_of(status::noncontinuable_exception) && info != nullptr && !info->debugger) {
+        // The exception reports only itself: without this line the failure that raised it
+        // would go unreported.
+        output_report(buffer);
+        raise_noncontinuable_exception();
     }
     if (!for_check_env_name("FOR_DISABLE_STACK_TRACE") && info != nullptr)
-        for_stack_trace(buffer, for_check_env_name("FOR_ENABLE_VERBOSE_STACK_TRACE"),
-                        for_check_env_name("FOR_FULL_SRC_FILE_SPEC"));
+        append_traceback(buffer, info);
     output_report(buffer);
     if (info != nullptr && info->debugger)
         return;
     for__exit_handler();
-    if (for_check_env_name("FOR__IS_DEBUGGER_PRESENT"))
+    if (debugger_present())
         platform::break_into_debugger();
     if (dump_requested())
         end_abnormally();
@@ -174,10 +179,9 @@ std::string fill_template(std::string_view tmpl, std::initializer_list<report_ar
         } else {
             std::array<char, 32> num{};
             const long v = a.is_text ? 0 : a.number;
-            const int n = conv == 'x'
-                              ? std::snprintf(num.data(), num.size(), "%lx",
-                                              static_cast<unsigned long>(v))
-                              : std::snprintf(num.data(), num.size(), "%ld", v);
+            const int n = conv == 'x' ? std::snprintf(num.data(), num.size(), "%lx",
+                                                      static_cast<unsigned long>(v))
+                                      : std::snprintf(num.data(), num.size(), "%ld", v);
             out.append(num.data(), static_cast<std::size_t>(std::max(n, 0)));
         }
         i = j;
@@ -217,7 +221,7 @@ status for__issue_diagnostic(status s, std::initializer_list<report_arg> args) {
     exception_info* info = exception_information();
     if (info != nullptr && info->code != 0 && info->debugger &&
         !for_check_env_name("FOR_DISABLE_STACK_TRACE"))
-        for_stack_trace(buffer, false, false);
+        append_traceback(buffer, info);
     output_report(buffer);
     return s;
 }

@@ -94,6 +94,10 @@ special_device for__is_special_device(std::string_view name) {
     return none;
 }
 
+void restart_blank_name_words() {
+    g_next_word = 1;
+}
+
 status substitute_blank_name(unit_block& target, std::string& name) {
     const std::int32_t unit = target.number;
     const auto& words = platform::arguments();
@@ -106,8 +110,7 @@ status substitute_blank_name(unit_block& target, std::string& name) {
     // Units 5 and 6 are held for the prompt's duration, so no statement can use them meanwhile.
     unit_block* held[2] = {nullptr, nullptr};
     const std::int32_t held_units[2] = {6, 5};
-    const statement_kind held_kinds[2] = {statement_kind::name_prompt_output,
-                                          statement_kind::read};
+    const statement_kind held_kinds[2] = {statement_kind::name_prompt_output, statement_kind::read};
     for (int i = 0; i < 2; ++i) {
         if (held_units[i] == unit)
             continue;
@@ -138,16 +141,16 @@ status substitute_blank_name(unit_block& target, std::string& name) {
             s = g;
             break;
         }
-        std::copy(text.begin(), text.end(), out.buffer.begin() +
-                                                static_cast<std::ptrdiff_t>(out.position));
+        std::copy(text.begin(), text.end(),
+                  out.buffer.begin() + static_cast<std::ptrdiff_t>(out.position));
         out.position += text.size();
         out.high_water = out.position;
         if (s = for__put_sf(out); failed(s))
             break;
         if (s = for__get_su(in); failed(s))
             break;
-        name = trim_name(std::string_view(in.buffer.data() + in.position,
-                                          in.record_end - in.position));
+        name = trim_name(
+            std::string_view(in.buffer.data() + in.position, in.record_end - in.position));
         if (!name.empty())
             break;
     }

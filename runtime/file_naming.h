@@ -17,9 +17,9 @@ std::string trim_name(std::string_view raw);
 constexpr std::size_t k_name_limit = 256;
 
 struct special_device {
-    int code;            // -1 when the name is no device
-    bool per_statement;  // the handle is chosen per statement (CON)
-    std::string name;    // the name with its extension cut off
+    int code;           // -1 when the name is no device
+    bool per_statement; // the handle is chosen per statement (CON)
+    std::string name;   // the name with its extension cut off
 };
 // Looks the name up in the table of special device names.
 special_device for__is_special_device(std::string_view name);
@@ -31,7 +31,10 @@ constexpr int k_device_stdin = 0;
 constexpr int k_device_stderr = 2;
 constexpr int k_device_nul = -3;
 
-// A blank name: the next command-line word, or the answer to the repeated prompt.
+// A blank name: the next command-line word, or the answer to the repeated prompt. Each blank
+// name consumes one word, blank or not; the cursor lives for the whole run.
 status substitute_blank_name(unit_block& target, std::string& name);
+// Puts the cursor back at word 1 (word 0 is the program). For the tests, which run many "runs".
+void restart_blank_name_words();
 
 } // namespace omnidir

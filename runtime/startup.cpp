@@ -6,6 +6,7 @@
 
 #include "platform/os.h"
 #include "platform/signals.h"
+#include "platform/stack_walk.h"
 #include "runtime/diagnostics.h"
 #include "runtime/environment.h"
 #include "runtime/exception_info.h"
@@ -21,6 +22,8 @@ std::int32_t g_reentrancy = 0;
 std::unique_ptr<exception_info> g_exception;
 
 constexpr std::int32_t k_reentrancy_threaded = 3;
+// The severity bits of an exception's code; its low 16 bits say which exception it is.
+constexpr std::uint32_t k_exception_class = 0xC0000000u;
 
 // Exit statuses after the console events. Ctrl+C ends with the shell's convention for an
 // interrupt, so that a script can tell an interrupted run from a completed one.
@@ -84,44 +87,63 @@ status report_of(std::uint32_t code) {
     }
 }
 
-// The fault handler: reports the exception; a severe report ends the process inside.
-bool on_fault(const platform::fault_info& f) {
+// The exception filter: reports the exception; a severe report ends the process inside. It
+// returns only when the exception is to be passed on.
+void report_exception(const platform::fault_info& f) {
     if (for_check_env_name("FOR_IGNORE_EXCEPTIONS"))
-        return false;
+        return;
     exception_info* info = exception_information();
     if (info != nullptr) {
-        info->code = 0xC0000000u | f.code;
-        info->pc = f.address;
+        info->code = k_exception_class | f.code;
+        info->pc = f.pc;
+        info->context = f.context;
     }
-    bool debugger = false;
-    if (for_check_env_name("FOR__IS_DEBUGGER_PRESENT")) {
-        debugger = true;
-        if (info != nullptr)
-            info->debugger = true;
-        if (f.code == platform::exception_code::breakpoint)
-            return false;
-    }
+    const bool debugger = debugger_present();
+    if (debugger && info != nullptr)
+        info->debugger = true;
     const status s = report_of(f.code);
-    if (s == status::other_exception)
+    // A debugger has already shown its breakpoint: no report, the run ends.
+    const bool quiet = debugger && f.code == platform::exception_code::breakpoint;
+    if (!quiet && s == status::other_exception)
         for__issue_diagnostic(s, {static_cast<long>(f.code), static_cast<long>(f.code)});
-    else
+    else if (!quiet)
         for__issue_diagnostic(s, {});
+    // The report returned: a debugger takes the exception, or its class is error.
     if (info != nullptr) {
         info->code = 0;
+        info->pc = 0;
+        info->context = platform::processor_context{};
         info->debugger = false;
     }
-    if (debugger) {
+    if (debugger && !quiet) {
         if (info != nullptr)
             info->handled = true;
-        return false;
+        return;
     }
+    // Subtle: the run did not complete, so it does not end with status 0 as a finished run does.
     for__exit_handler();
-    return true;
+    platform::exit_process(code_of(s));
 }
 
 } // namespace
 
-exception_info* exception_information() { return g_exception.get(); }
+exception_info* exception_information() {
+    return g_exception.get();
+}
+
+bool debugger_present() {
+    return for_check_env_name("FOR__IS_DEBUGGER_PRESENT") && platform::tracer_attached();
+}
+
+void raise_noncontinuable_exception() {
+    // The debugger's first look, at the failing statement with its stack intact.
+    platform::break_into_debugger();
+    platform::fault_info f;
+    f.code = platform::exception_code::noncontinuable;
+    report_exception(f);
+    // Passed on: nothing handles a software exception, and the system ends the process.
+    platform::abort_process();
+}
 
 void for_rtl_init_(int argc, char** argv) {
     if (g_initialised) {
@@ -137,7 +159,8 @@ void for_rtl_init_(int argc, char** argv) {
         // Without it the reports simply carry no traceback.
     }
     platform::start_console_events(on_console_event);
-    platform::install_fault_handlers(on_fault);
+    platform::prime_stack_walk();
+    platform::install_fault_handlers(report_exception);
     // FOR_NOERROR_DIALOGS asks for no error dialogs; this platform shows none.
     platform::set_arguments(argc, argv);
     hold_run_lock();
@@ -145,15 +168,20 @@ void for_rtl_init_(int argc, char** argv) {
     g_in_progress = false;
 }
 
-void release_exception_information() { g_exception.reset(); }
+void release_exception_information() {
+    g_exception.reset();
+}
 
 void for_check_flawed_pentium() {
     // volatile keeps the division at run time, where a flawed divider would show.
     volatile double x = 4195835.0;
     volatile double y = 3145727.0;
     const double q = x / y;
-    const double r = (0.0 - q * y) + x;
-    if (r != 0.0 && !for_check_env_name("FOR_RUN_FLAWED_PENTIUM"))
+    judge_division_check((0.0 - q * y) + x);
+}
+
+void judge_division_check(double remainder) {
+    if (remainder != 0.0 && !for_check_env_name("FOR_RUN_FLAWED_PENTIUM"))
         for__issue_diagnostic(status::flawed_divider, {});
 }
 

@@ -12,6 +12,8 @@ void for_rtl_init_(int argc, char** argv);
 // The start-up division check: a wrong divider ends the run with message 201 unless
 // FOR_RUN_FLAWED_PENTIUM is set.
 void for_check_flawed_pentium();
+// The verdict on the check's remainder, which a correct divider leaves exactly 0.
+void judge_division_check(double remainder);
 
 // Returns the previous mode; any mode but 3 sets it to 0 (no protection).
 std::int32_t for_set_reentrancy(const std::int32_t* mode);

@@ -32,7 +32,9 @@ class WriteStatement : public ::testing::Test {
         saved_ = platform::calls();
         platform::calls().exit = [](std::uint32_t s) { throw exit_called{s}; };
         setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
-        path_ = testing::TempDir() + "omnidir_write_statement.txt";
+        // ctest runs the tests of this fixture side by side: each gets a file of its own.
+        path_ = testing::TempDir() + "omnidir_write_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         std::remove(path_.c_str());
         const std::uint8_t keywords[] = {
             0x38, 0x04, open_keyword::file, 0, 0x09, 0x01, open_keyword::status, 0, 0x01, 0x00,

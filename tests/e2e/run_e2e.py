@@ -49,7 +49,15 @@ TRACEBACK_ROW = re.compile(rb"[^\r\n]{17}  [0-9A-F]{8,16}  Unknown {10}     Unkn
 TRACEBACK_MAX_ROWS = 20
 
 SIGNALS = {"SIGINT": signal.SIGINT, "SIGQUIT": signal.SIGQUIT, "SIGHUP": signal.SIGHUP,
-           "SIGTERM": signal.SIGTERM, "SIGKILL": signal.SIGKILL}
+           "SIGTERM": signal.SIGTERM, "SIGKILL": signal.SIGKILL, "SIGABRT": signal.SIGABRT,
+           "SIGSEGV": signal.SIGSEGV, "SIGBUS": signal.SIGBUS, "SIGILL": signal.SIGILL,
+           "SIGFPE": signal.SIGFPE, "SIGTRAP": signal.SIGTRAP}
+# The console signals start with their default action in the child, whatever the runner
+# inherited, unless the case asks for them ignored.
+CONSOLE_SIGNALS = ("SIGINT", "SIGQUIT", "SIGHUP")
+# Where standard output can be sent instead of the mode's own: a device that is always full,
+# or a pipe whose reader has already gone.
+STDOUT_SINKS = ("full", "closed-pipe")
 STD_NAMES = {"stdin": 0, "stdout": 1, "stderr": 2}
 
 
@@ -177,14 +185,19 @@ class Case:
         self.close = []
         self.timeout = DEFAULT_TIMEOUT
         self.stderr_rest = None   # None or "traceback"
+        self.traceback_images = []  # images that must head at least one traceback row
+        self.ignore_signals = []  # console signals the child starts with ignored
+        self.stdout_to = None     # None or one of STDOUT_SINKS
         self.only_listed_files = False
         self.env = {}
         self.input = b""
+        self.input_repeat = None  # (line of [input], times): that line's bytes sent times over
         self.stdout = {}          # mode or None -> bytes
         self.terminal = {}        # mode or None -> bytes (stdout-file mode's terminal)
         self.stderr = {}          # mode or None -> ("exact" | "prefix", bytes)
         self.given = []           # (name, bytes or None for a directory, mode bits)
         self.expected_files = {}  # mode or None -> {name: bytes}
+        self.file_prefixes = {}   # mode or None -> {name: bytes}; traceback rows follow
         self.absent = {}          # mode or None -> [names]
 
     @staticmethod
@@ -244,6 +257,7 @@ def parse_case(path):
         current[4].append((lineno, line))
 
     seen = set()
+    input_body = []
     for kind, positional, modes, options, body, where in sections:
         key = (kind, tuple(positional), tuple(m or "" for m in modes))
         if key in seen:
@@ -258,7 +272,7 @@ def parse_case(path):
                 name, value = line.split("=", 1)
                 case.env[name.strip()] = value.strip()
         elif kind == "input":
-            case.input = parse_bytes(body, path, input_lines=True)
+            input_body = body
         elif kind in ("stdout", "terminal", "stderr", "stderr-prefix"):
             data = parse_bytes(body, path)
             for m in modes:
@@ -279,12 +293,13 @@ def parse_case(path):
                 raise CaseError(f"{where}: unknown option {sorted(options)}")
             data = None if is_dir else parse_bytes(body, path)
             case.given.append((positional[0], data, bits))
-        elif kind == "expected-file":
+        elif kind in ("expected-file", "expected-file-prefix"):
             if len(positional) != 1 or options:
-                raise CaseError(f"{where}: [expected-file NAME] takes one name")
+                raise CaseError(f"{where}: [{kind} NAME] takes one name")
             data = parse_bytes(body, path)
+            table = case.expected_files if kind == "expected-file" else case.file_prefixes
             for m in modes:
-                case.expected_files.setdefault(m, {})[positional[0]] = data
+                table.setdefault(m, {})[positional[0]] = data
         elif kind == "absent-files":
             names = [line.strip() for _, line in body]
             for m in modes:
@@ -292,13 +307,21 @@ def parse_case(path):
         else:
             raise CaseError(f"{where}: unknown section [{kind}]")
 
+    if case.input_repeat and not 1 <= case.input_repeat[0] <= len(input_body):
+        raise CaseError(f"{path}: input-repeat names line {case.input_repeat[0]}, "
+                        f"[input] has {len(input_body)}")
+    case.input = parse_bytes(input_body, path, input_lines=True, repeat=case.input_repeat)
     if case.description is None:
         raise CaseError(f"{path}: [case] needs a description")
     if not case.modes:
         raise CaseError(f"{path}: [case] needs modes")
     for m in case.modes:
-        if 1 not in case.close and Case.pick(case.stdout, m) is None:
+        if 1 not in case.close and not case.stdout_to and Case.pick(case.stdout, m) is None:
             raise CaseError(f"{path}: no [stdout] for mode {m}")
+    if case.stdout_to and not set(case.modes) <= {"pty", "redirected", "pipe"}:
+        raise CaseError(f"{path}: stdout-to needs modes pty, redirected, pipe")
+    if case.traceback_images and case.stderr_rest != "traceback":
+        raise CaseError(f"{path}: traceback-images needs stderr-rest = traceback")
     if case.signal and not set(case.modes) <= set(TYPED_MODES + ("pipe",)):
         raise CaseError(f"{path}: signal needs input that waits: modes pty, stdout-file, pipe")
     return case
@@ -349,12 +372,28 @@ def parse_case_keys(case, body, path):
                 if name not in STD_NAMES:
                     raise CaseError(f"{where}: close takes stdin, stdout, stderr")
                 case.close.append(STD_NAMES[name])
+        elif key == "input-repeat":
+            m = re.fullmatch(r"(\d+)\s+(\d+)", value)
+            if not m:
+                raise CaseError(f"{where}: input-repeat = LINE TIMES")
+            case.input_repeat = (int(m.group(1)), int(m.group(2)))
         elif key == "timeout":
             case.timeout = float(value)
         elif key == "stderr-rest":
             if value != "traceback":
                 raise CaseError(f"{where}: stderr-rest can only be traceback")
             case.stderr_rest = value
+        elif key == "traceback-images":
+            case.traceback_images = value.split()
+        elif key == "ignore-signals":
+            for name in value.split():
+                if name not in CONSOLE_SIGNALS:
+                    raise CaseError(f"{where}: ignore-signals takes {', '.join(CONSOLE_SIGNALS)}")
+                case.ignore_signals.append(int(SIGNALS[name]))
+        elif key == "stdout-to":
+            if value not in STDOUT_SINKS:
+                raise CaseError(f"{where}: stdout-to is one of {', '.join(STDOUT_SINKS)}")
+            case.stdout_to = value
         elif key == "only-listed-files":
             if value not in ("yes", "no"):
                 raise CaseError(f"{where}: only-listed-files is yes or no")
@@ -363,19 +402,20 @@ def parse_case_keys(case, body, path):
             raise CaseError(f"{where}: unknown key {key!r}")
 
 
-def parse_bytes(body, path, input_lines=False):
+def parse_bytes(body, path, input_lines=False, repeat=None):
     """Byte sections: every line ends with |; the case file's own line breaks
     are not part of the bytes. Input lines get a line feed appended unless
-    they end with \\c."""
+    they end with \\c. repeat = (n, times) sends the n-th line (from 1), line
+    feed included, times over."""
     out = bytearray()
-    for lineno, line in body:
+    for index, (lineno, line) in enumerate(body, 1):
         where = f"{path}:{lineno}"
         if not line.endswith("|"):
             raise CaseError(f"{where}: a byte line must end with | (was it stripped?)")
         data, no_line_end = decode_text(line[:-1], where, allow_no_line_end=input_lines)
-        out += data
         if input_lines and not no_line_end:
-            out += b"\n"
+            data += b"\n"
+        out += data * (repeat[1] if repeat and repeat[0] == index else 1)
     return bytes(out)
 
 
@@ -423,7 +463,7 @@ READ_CALLS = {"x86_64": {0, 17, 19, 295, 327}, "aarch64": {63, 65, 67, 69, 286}}
 POLL_CALLS = {"x86_64": {7, 23, 232, 270, 271, 281}, "aarch64": {22, 72, 73}}
 
 
-def blocked_reading(pid, input_target):
+def blocked_reading(pid, input_targets):
     """True when the main thread sleeps in a read of our input (or in a poll),
     False when it is elsewhere, None when the kernel does not tell us."""
     machine = os.uname().machine
@@ -445,7 +485,7 @@ def blocked_reading(pid, input_target):
         target = os.readlink(f"/proc/{pid}/fd/{int(fields[1], 16)}")
     except OSError:
         return None
-    return input_target is None or target == input_target
+    return input_targets is None or target in input_targets
 
 
 def queued_bytes(fd):
@@ -505,9 +545,10 @@ class Child:
         self.readers = {}        # fd -> name of the buffer it fills
         self.buffers = {"stdout": bytearray(), "terminal": bytearray(), "stderr": bytearray()}
         self.stdin_pending = b""
+        self.input_complete = False  # pipe mode: every line typed, the pipe may be closed
         self.stdin_write_fd = None
         self.input_probe_fd = None   # where unread typed input can be measured
-        self.input_target = None     # what /proc shows for the child's input descriptor
+        self.input_targets = None    # what /proc shows for the child's input descriptor
         self.master = None
         self.slave = None
         self.stdout_file = None
@@ -531,14 +572,15 @@ class Child:
         if mode in TYPED_MODES:
             stdin = self.slave
             self.input_probe_fd = self.slave
-            self.input_target = os.ttyname(self.slave)
+            # A child whose standard input is closed reads the terminal by its own name.
+            self.input_targets = (os.ttyname(self.slave), "/dev/tty")
         elif mode == "pipe":
             r, w = os.pipe()
             stdin, self.stdin_write_fd = r, w
             closers.append(r)
             os.set_blocking(w, False)
             self.input_probe_fd = w
-            self.input_target = f"pipe:[{os.fstat(r).st_ino}]"
+            self.input_targets = (f"pipe:[{os.fstat(r).st_ino}]",)
         else:
             fd, path = tempfile.mkstemp(prefix="omnidir-e2e-in-")
             os.write(fd, case.input)
@@ -546,7 +588,15 @@ class Child:
             stdin = os.open(path, os.O_RDONLY)
             os.unlink(path)
             closers.append(stdin)
-        if mode in ("redirected", "stdout-file"):
+        if case.stdout_to == "full":
+            stdout = os.open("/dev/full", os.O_WRONLY)
+            closers.append(stdout)
+        elif case.stdout_to == "closed-pipe":
+            r, w = os.pipe()
+            os.close(r)
+            stdout = w
+            closers.append(w)
+        elif mode in ("redirected", "stdout-file"):
             fd, path = tempfile.mkstemp(prefix="omnidir-e2e-out-")
             os.unlink(path)
             stdout = fd
@@ -566,8 +616,13 @@ class Child:
 
         terminal_fd = {"pty": 0, "stdout-file": 0, "stdin-file": 1}.get(mode)
         close_fds = list(case.close)
+        ignored = list(case.ignore_signals)
 
         def in_child():
+            for name in CONSOLE_SIGNALS:
+                signal.signal(SIGNALS[name], signal.SIG_DFL)
+            for sig in ignored:
+                signal.signal(sig, signal.SIG_IGN)
             # A new session without a terminal, or with ours as its controlling one.
             if terminal_fd is not None:
                 fcntl.ioctl(terminal_fd, termios.TIOCSCTTY, 0)
@@ -657,7 +712,7 @@ class Child:
     def session_reads(self):
         """Whether the child, or a process it started in its session, sleeps
         reading our input; by the child's sleep state when /proc cannot tell."""
-        verdicts = [blocked_reading(pid, self.input_target)
+        verdicts = [blocked_reading(pid, self.input_targets)
                     for pid in session_members(self.proc.pid)]
         if True in verdicts:
             return True
@@ -693,7 +748,8 @@ class Child:
                 outcome = "timeout"
                 break
             self.pump(POLL_SECONDS)
-            if mode == "pipe" and not self.stdin_pending and not case.signal:
+            if mode == "pipe" and not self.stdin_pending and (not case.signal
+                                                               or self.input_complete):
                 self.close_stdin_pipe()
         if outcome == "timeout" or not self.exited():
             self.result.problems.append(
@@ -726,19 +782,25 @@ class Child:
         signal_after = case.signal[1] if case.signal else None
         for index, chunk in enumerate(chunks):
             if index == signal_after:
-                break
+                # The signal comes while the child waits for this line; a child that lives on
+                # (the signal ignored) gets the rest of the input.
+                state = self.wait_until_reading()
+                if state != "waiting":
+                    return state
+                os.kill(self.proc.pid, case.signal[0])
             # A program that ends before reading everything is judged by its bytes.
             state = self.wait_until_reading()
             if state != "waiting":
                 return state
             self.type_bytes(chunk)
-        if case.signal:
+        if case.signal and signal_after >= len(chunks):
             state = self.wait_until_reading()
             if state != "waiting":
                 return state
             os.kill(self.proc.pid, case.signal[0])
             return "exited"
         if self.mode == "pipe":
+            self.input_complete = True
             return "exited"
         for _ in range(MAX_EOF_TYPED):
             state = self.wait_until_reading()
@@ -799,14 +861,38 @@ def status_text(status):
     return f"exit status {status}"
 
 
+def check_traceback(title, rest, images_wanted):
+    """The bytes after a prefix must be 1 to 20 traceback rows, naming the wanted images."""
+    problems = []
+    rows = 0
+    images = set()
+    while rest and rows <= TRACEBACK_MAX_ROWS:
+        m = TRACEBACK_ROW.match(rest)
+        if not m:
+            break
+        rows += 1
+        images.add(rest[:17].rstrip(b" ").decode("latin-1"))
+        rest = rest[m.end():]
+    if rest or rows == 0 or rows > TRACEBACK_MAX_ROWS:
+        bad = display_lines(rest[:200])[0] if rest else "(nothing)"
+        problems.append(f"  {title}: after the prefix expected 1-{TRACEBACK_MAX_ROWS} "
+                        f"traceback rows, found {rows} then: {bad}")
+    for image in images_wanted:
+        if image not in images:
+            problems.append(f"  {title}: no traceback row names the image {image} "
+                            f"(rows name: {', '.join(sorted(images)) or 'none'})")
+    return problems
+
+
 def check(case, mode, result, workdir):
     """Returns the list of mismatch reports for one run."""
     problems = list(result.problems)
     want_status = Case.pick(case.exit, mode, 0)
     if result.status != want_status:
         problems.append(f"  expected {status_text(want_status)}, got {status_text(result.status)}")
-    if 1 not in case.close:
-        want = Case.pick(case.stdout, mode)
+    want = None if case.stdout_to else Case.pick(case.stdout, mode)
+    # With standard output closed, [stdout] is what reached the terminal by its own name.
+    if want is not None or (1 not in case.close and not case.stdout_to):
         if result.stdout != want:
             problems.append(describe_mismatch("stdout", want, result.stdout))
     if mode == "stdout-file":
@@ -821,19 +907,20 @@ def check(case, mode, result, workdir):
         elif not result.stderr.startswith(want):
             problems.append(describe_mismatch("stderr", want, result.stderr, prefix_only=True))
         elif case.stderr_rest == "traceback":
-            rest = result.stderr[len(want):]
-            rows = 0
-            while rest and rows <= TRACEBACK_MAX_ROWS:
-                m = TRACEBACK_ROW.match(rest)
-                if not m:
-                    break
-                rows += 1
-                rest = rest[m.end():]
-            if rest or rows == 0 or rows > TRACEBACK_MAX_ROWS:
-                bad = display_lines(rest[:200])[0] if rest else "(nothing)"
-                problems.append(f"  stderr: after the prefix expected 1-{TRACEBACK_MAX_ROWS} "
-                                f"traceback rows, found {rows} then: {bad}")
+            problems += check_traceback("stderr", result.stderr[len(want):],
+                                        case.traceback_images)
     expected_files = dict(Case.pick(case.expected_files, mode, {}))
+    for name, want in sorted(Case.pick(case.file_prefixes, mode, {}).items()):
+        try:
+            with open(os.path.join(workdir, name), "rb") as f:
+                got = f.read()
+        except OSError as e:
+            problems.append(f"  file {name}: expected to exist, but {e.strerror}")
+            continue
+        if not got.startswith(want):
+            problems.append(describe_mismatch(f"file {name}", want, got, prefix_only=True))
+        else:
+            problems += check_traceback(f"file {name}", got[len(want):], [])
     for name, want in sorted(expected_files.items()):
         path = os.path.join(workdir, name)
         try:
@@ -849,6 +936,7 @@ def check(case, mode, result, workdir):
             problems.append(f"  file {name}: expected not to exist, but it does")
     if case.only_listed_files:
         allowed = set(expected_files) | {name for name, _, _ in case.given}
+        allowed |= set(Case.pick(case.file_prefixes, mode, {}))
         extra = sorted(set(os.listdir(workdir)) - allowed)
         if extra:
             problems.append(f"  unexpected files in the working directory: {', '.join(extra)}")

@@ -1,0 +1,112 @@
+// The unit table: slots, the refusal of invalid numbers, the re-entry guard and the order in
+// which the exit handling meets the units.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_time_sandbox.h"
+#include "runtime/unit_table.h"
+
+namespace omnidir {
+namespace {
+
+using testing_sandbox::RunTimeSandbox;
+
+TEST(UnitSlots, DirectSlotsAndHashBuckets) {
+    const struct {
+        std::int32_t unit;
+        int slot;
+    } cases[] = {
+        {-5, 0},   {0, 5},     {5, 10},    {6, 11},    {66, 71},
+        {99, 104}, {100, 210}, {620, 209}, {621, 210}, {2147483647, 105 + 2147483652LL % 521},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(slot_of(c.unit), c.slot) << "unit " << c.unit;
+}
+
+class UnitTable : public RunTimeSandbox {
+  protected:
+    static unit_block* take(std::int32_t n, control_block* cb = nullptr) {
+        unit_block* u = nullptr;
+        EXPECT_EQ(for__acquire_lun(n, u, cb, statement_kind::write_formatted), status::ok);
+        return u;
+    }
+};
+
+TEST_F(UnitTable, NumberBelowMinusFiveIsRefusedBeforeAnyBlockExists) {
+    unit_block stale;
+    for (std::int32_t n : {-6, -7, -2147483647 - 1}) {
+        unit_block* u = &stale;
+        EXPECT_EQ(for__acquire_lun(n, u, nullptr, statement_kind::open),
+                  status::invalid_unit_number)
+            << n;
+        EXPECT_EQ(u, nullptr);
+        EXPECT_EQ(find_unit(n), nullptr);
+    }
+    EXPECT_EQ(message_number(status::invalid_unit_number), 32);
+}
+
+TEST_F(UnitTable, SecondTakeOfABusyUnitIsRecursiveIo) {
+    control_block cb;
+    unit_block* first = take(66, &cb);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cb.unit, first);
+    unit_block* second = nullptr;
+    EXPECT_EQ(for__acquire_lun(66, second, nullptr, statement_kind::write_formatted),
+              status::recursive_io);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(message_number(status::recursive_io), 40);
+    for__release_lun(*first);
+    EXPECT_EQ(cb.unit, nullptr);
+    EXPECT_EQ(take(66), first); // free again, the same block
+    for__release_lun(*first);
+}
+
+TEST_F(UnitTable, ExitWalkMeetsUnitsInSlotOrder) {
+    // Created in another order; hashed units follow the direct ones, bucket by bucket, and a
+    // bucket's chain in ascending order (100 and 621 share bucket slot 210).
+    for (std::int32_t n : {621, 66, 6, 100, 5, 1142, 99})
+        for__release_lun(*take(n));
+    std::vector<std::int32_t> met;
+    unit_walk cursor;
+    for (;;) {
+        status st = status::ok;
+        bool busy = false;
+        unit_block* u = for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy);
+        if (u == nullptr)
+            break;
+        EXPECT_EQ(st, status::ok);
+        EXPECT_FALSE(busy);
+        met.push_back(u->number);
+        for__release_lun(*u);
+    }
+    EXPECT_EQ(met, (std::vector<std::int32_t>{5, 6, 66, 99, 100, 621, 1142}));
+}
+
+TEST_F(UnitTable, ExitWalkReportsABusyUnitAsBusy) {
+    unit_block* held = take(6);
+    for__release_lun(*take(5));
+    unit_walk cursor;
+    status st = status::ok;
+    bool busy = false;
+    EXPECT_EQ(for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy)->number, 5);
+    EXPECT_FALSE(busy);
+    for__release_lun(*find_unit(5));
+    EXPECT_EQ(for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy), held);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(st, status::recursive_io);
+    EXPECT_EQ(for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy), nullptr);
+    for__release_lun(*held);
+}
+
+TEST_F(UnitTable, DeallocationRemovesTheBlock) {
+    for__release_lun(*take(621));
+    for__release_lun(*take(100));
+    EXPECT_EQ(for__deallocate_lub(100), status::ok);
+    EXPECT_EQ(find_unit(100), nullptr);
+    ASSERT_NE(find_unit(621), nullptr); // its bucket neighbour stays
+    EXPECT_EQ(find_unit(621)->number, 621);
+}
+
+} // namespace
+} // namespace omnidir
