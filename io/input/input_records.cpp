@@ -2,6 +2,7 @@
 #include "io/input/input_records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -27,8 +28,10 @@ enum class read_mode : std::uint8_t {
 
 // Standard input from a regular file is shared by every block that reads it (unit 5 and the
 // blank-name prompt's own): one offset for all, and read-ahead kept only by the last reader.
-std::int64_t g_stdin_consumed = -1; // offset just after the last record taken; -1 until known
-const unit_block* g_last_block_reader = nullptr;
+// The offset is cached for that reader alone, and only while it stays connected: a block is
+// known by its address, which a later block may reuse once this one is gone.
+std::int64_t g_stdin_consumed = 0;      // offset just after the last record taken
+std::uintptr_t g_last_block_reader = 0; // the block that took it; 0 for none
 
 read_mode mode_of(const unit_block& u) {
     if (u.h != platform::k_stdin || !u.standard_handle || u.character_device)
@@ -95,17 +98,20 @@ status for__get_su(unit_block& u) {
 
     const read_mode mode = mode_of(u);
     if (mode == read_mode::blocks) {
-        if (g_stdin_consumed < 0) {
+        const auto self = reinterpret_cast<std::uintptr_t>(&u);
+        // Subtle: a block that has taken no record since it was connected may sit at the address
+        // of a block that is gone, so the address alone does not show the cached offset its own.
+        if (!u.record_in_buffer || g_last_block_reader != self) {
             int err = 0;
-            g_stdin_consumed = platform::seek(u.h, 0, platform::seek_from::current, &err);
-            if (g_stdin_consumed < 0) {
+            const std::int64_t here = platform::seek(u.h, 0, platform::seek_from::current, &err);
+            if (here < 0) {
                 u.last_os_error = err;
                 return status::read_error;
             }
+            g_stdin_consumed = here;
+            g_last_block_reader = self;
+            u.read_ahead = 0; // another block may have read past it since
         }
-        if (g_last_block_reader != &u)
-            u.read_ahead = 0; // another block moved the offset since
-        g_last_block_reader = &u;
     }
     std::size_t start = 0;
     std::size_t filled = 0;

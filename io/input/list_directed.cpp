@@ -22,14 +22,22 @@ constexpr int k_implied_with_point = 6;
 constexpr std::uint32_t k_false_bits = 0x00000000;
 constexpr std::uint32_t k_true_bits = 0xBF800000;
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-bool digit(char c) { return c >= '0' && c <= '9'; }
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool exponent_letter(char c) {
     return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
 }
-bool logical_letter(char c) { return c == 'T' || c == 'F' || c == 't' || c == 'f'; }
+bool logical_letter(char c) {
+    return c == 'T' || c == 'F' || c == 't' || c == 'f';
+}
 
-const char* rec(const unit_block& u) { return u.buffer.data(); }
+const char* rec(const unit_block& u) {
+    return u.buffer.data();
+}
 
 // Takes the next record while a value is sought.
 status next_record(unit_block& u) {
@@ -75,10 +83,9 @@ bool to_integer(std::string_view t, std::int32_t& out) {
     return true;
 }
 
-status scan_value(unit_block& u);
-
-// A count, an asterisk and maybe a value: `star` is the asterisk's position.
-status repeat_form(unit_block& u, std::size_t star) {
+// A count, an asterisk and maybe a value: `star` is the asterisk's position. Sets `value_follows`
+// when a value begins right after the asterisk; the caller scans it at once.
+status repeat_form(unit_block& u, std::size_t star, bool& value_follows) {
     list_read_state& l = u.lis;
     if (star == l.token_start)
         return status::list_directed_syntax;
@@ -86,6 +93,8 @@ status repeat_form(unit_block& u, std::size_t star) {
     if (!to_integer(std::string_view(rec(u) + l.token_start, star - l.token_start), count))
         return status::input_conversion_error;
     l.flags &= ~token::kinds;
+    // The current item takes the first repetition; a count of zero or less is a single value.
+    l.repeat_count = count > 0 ? count - 1 : 0;
     u.position = star + 1;
     if (u.position >= u.record_end || blank(rec(u)[u.position]) || rec(u)[u.position] == ',') {
         if (u.position < u.record_end)
@@ -93,15 +102,12 @@ status repeat_form(unit_block& u, std::size_t star) {
         l.flags |= token::null_value;
     } else {
         l.flags |= token::repeat_pending;
-        if (auto s = scan_value(u); failed(s))
-            return s;
+        value_follows = true;
     }
-    // The current item takes the first repetition.
-    l.repeat_count = count - 1;
     return status::ok;
 }
 
-status numeric_token(unit_block& u) {
+status numeric_token(unit_block& u, bool& value_follows) {
     list_read_state& l = u.lis;
     l.token_in_buffer = false;
     l.token_start = u.position;
@@ -116,7 +122,7 @@ status numeric_token(unit_block& u) {
         if (blank(c) || c == ',' || c == '/' || c == ')')
             break;
         if (c == '*')
-            return repeat_form(u, i);
+            return repeat_form(u, i, value_follows);
         if (c == '+' || c == '-') {
             if (sign_waiting)
                 return status::list_directed_syntax;
@@ -211,7 +217,8 @@ bool comma_is_null(unit_block& u) {
     return i > 0 && i < u.position && rec(u)[i - 1] == ',';
 }
 
-// Looks at the character at the current position and takes the token it begins.
+// Looks at the character at the current position and takes the token it begins. The value of a
+// repeat form is scanned by the same loop: input such as 1*1*1*... nests no deeper.
 status scan_value(unit_block& u) {
     list_read_state& l = u.lis;
     for (;;) {
@@ -267,7 +274,9 @@ status scan_value(unit_block& u) {
             ++u.position;
             return logical_token(u);
         }
-        return numeric_token(u);
+        bool value_follows = false;
+        if (auto s = numeric_token(u, value_follows); failed(s) || !value_follows)
+            return s;
     }
 }
 

@@ -1,0 +1,401 @@
+// Input records: unit 5 connected as the dialog connects it, records taken with for__get_su from
+// standard input served by the fake system calls as a regular file (blocks, offset put back),
+// a pipe (one byte per read) and a terminal (whole buffers, a line per read).
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialog/format_lists.h"
+#include "io/input/input_records.h"
+#include "io/output/write_statement.h"
+#include "runtime/open_close.h"
+#include "runtime/unit_table.h"
+#include "tests/support/dialog_reads.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/run_checks.h"
+
+namespace omnidir {
+namespace {
+
+using fake::source_kind;
+
+constexpr std::size_t k_enough_records = 64;
+
+// Unit 5 connected by the dialog's flags word, released again so that for__get_su may be called
+// on it directly.
+unit_block& connect_unit_5() {
+    control_block cb;
+    unit_block* u = nullptr;
+    EXPECT_EQ(for__acquire_lun(fake::k_input_unit, u, &cb, statement_kind::read), status::ok);
+    EXPECT_EQ(begin_statement_on(*u, k_dialog_flags), status::ok);
+    for__release_lun(*u);
+    return *u;
+}
+
+std::string current_record(const unit_block& u) {
+    return std::string(u.buffer.data() + u.position, u.record_end - u.position);
+}
+
+struct taken {
+    std::vector<std::string> records;
+    status end = status::ok;
+};
+
+// Every record up to the first failure.
+taken take_all(unit_block& u) {
+    taken t;
+    for (std::size_t i = 0; i < k_enough_records; ++i) {
+        t.end = for__get_su(u);
+        if (failed(t.end))
+            break;
+        t.records.push_back(current_record(u));
+    }
+    return t;
+}
+
+std::string kind_name(source_kind k) {
+    switch (k) {
+    case source_kind::regular_file:
+        return "file";
+    case source_kind::pipe:
+        return "pipe";
+    case source_kind::terminal:
+        return "terminal";
+    }
+    return "?";
+}
+
+const auto k_all_kinds =
+    ::testing::Values(source_kind::regular_file, source_kind::pipe, source_kind::terminal);
+
+struct record_case {
+    const char* name;
+    std::string_view input;
+    std::vector<std::string> records; // then end of file
+};
+
+const record_case k_record_cases[] = {
+    {"lf_line", "30 90\n", {"30 90"}},
+    {"crlf_line_same_record", "30 90\r\n", {"30 90"}},
+    {"two_crs_keep_one", "30 90\r\r\n", {"30 90\r"}},
+    {"cr_inside_kept", "a\rb\n", {"a\rb"}},
+    {"unterminated_last_line_is_a_record", "30 90\n0 0", {"30 90", "0 0"}},
+    {"unterminated_last_line_loses_its_cr", "0 0\r", {"0 0"}},
+    {"empty_input", "", {}},
+    {"empty_lines", "\n\r\n\n", {"", "", ""}},
+    {"ctrl_z_line_is_end", "\x1a\n30 90\n", {}},
+    {"ctrl_z_crlf_line_is_end", "\x1a\r\n", {}},
+    {"ctrl_z_unterminated_is_end", "1\n\x1a", {"1"}},
+    {"ctrl_z_after_text_is_data", "a\x1a\n", {"a\x1a"}},
+    {"ctrl_z_before_text_is_data", "\x1a\x62\n", {"\x1a\x62"}},
+    {"two_ctrl_z_are_data", "\x1a\x1a\n", {"\x1a\x1a"}},
+    {"bytes_pass_unchanged",
+     std::string_view("a\0b\xff\x80\n", 6),
+     {std::string("a\0b\xff\x80", 5)}},
+};
+
+class Records : public ::testing::TestWithParam<std::tuple<source_kind, record_case>> {};
+
+TEST_P(Records, AreTheLinesWithoutTheirTerminators) {
+    const auto& [kind, c] = GetParam();
+    fake::system sys(kind, std::string(c.input));
+    unit_block& u = connect_unit_5();
+    const taken t = take_all(u);
+    EXPECT_EQ(t.records, c.records);
+    EXPECT_EQ(t.end, status::end_of_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Records,
+                         ::testing::Combine(k_all_kinds, ::testing::ValuesIn(k_record_cases)),
+                         [](const auto& p) {
+                             return kind_name(std::get<0>(p.param)) + "_" +
+                                    std::get<1>(p.param).name;
+                         });
+
+class EachKind : public ::testing::TestWithParam<source_kind> {};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EachKind, k_all_kinds,
+                         [](const auto& p) { return kind_name(p.param); });
+
+TEST_P(EachKind, CtrlZLineCountsAsARecord) {
+    fake::system sys(GetParam(), "1\n\x1a\n");
+    unit_block& u = connect_unit_5();
+    const std::int32_t before = u.record_count;
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(for__get_su(u), status::end_of_file);
+    // The callers count the ordinary record; the Ctrl+Z record counts itself.
+    EXPECT_EQ(u.record_count, before + 1);
+}
+
+TEST_P(EachKind, EndOfFileIsNotRemembered) {
+    fake::system sys(GetParam(), "a\n\x1a\nb\n");
+    unit_block& u = connect_unit_5();
+    const taken first = take_all(u);
+    EXPECT_EQ(first.records, std::vector<std::string>{"a"});
+    EXPECT_EQ(first.end, status::end_of_file);
+    // Each call reads again: what follows the Ctrl+Z line is still there.
+    const taken rest = take_all(u);
+    EXPECT_EQ(rest.records, std::vector<std::string>{"b"});
+}
+
+TEST_P(EachKind, LineSeveralTimesTheBufferIsDeliveredWhole) {
+    fake::system sys(GetParam());
+    unit_block& u = connect_unit_5();
+    const std::size_t capacity = u.buffer.size();
+    std::string line;
+    for (std::size_t i = 0; line.size() < 5 * capacity + 17; ++i)
+        line += static_cast<char>('a' + i % 26);
+    sys.standard_input().bytes = line + "\r\nnext\n";
+    const taken t = take_all(u);
+    ASSERT_EQ(t.records.size(), 2u);
+    EXPECT_EQ(t.records[0], line);
+    EXPECT_EQ(t.records[1], "next");
+    // The buffer doubled until the line fitted, and the record length followed it.
+    EXPECT_EQ(u.buffer.size(), 8 * capacity);
+    EXPECT_EQ(u.record_length, u.buffer.size());
+}
+
+TEST_P(EachKind, UnterminatedLineFillingTheBufferIsARecord) {
+    fake::system sys(GetParam());
+    unit_block& u = connect_unit_5();
+    const std::string line(u.buffer.size(), 'x');
+    sys.standard_input().bytes = line;
+    const taken t = take_all(u);
+    EXPECT_EQ(t.records, std::vector<std::string>{line});
+    EXPECT_EQ(t.end, status::end_of_file);
+}
+
+TEST_P(EachKind, ReadFailureIsErrorDuringReadWithTheSystemError) {
+    fake::system sys(GetParam(), "1\n");
+    sys.standard_input().fail_from = 0;
+    sys.standard_input().read_error = EIO;
+    unit_block& u = connect_unit_5();
+    EXPECT_EQ(for__get_su(u), status::read_error);
+    EXPECT_EQ(u.last_os_error, EIO);
+}
+
+TEST_P(EachKind, BrokenPipeOnStandardInputIsEndOfFile) {
+    fake::system sys(GetParam(), "1\n");
+    sys.standard_input().fail_from = 0;
+    sys.standard_input().read_error = EPIPE;
+    unit_block& u = connect_unit_5();
+    EXPECT_EQ(for__get_su(u), status::end_of_file);
+    EXPECT_EQ(u.last_os_error, EPIPE);
+}
+
+// What each kind of standard input is asked for per read.
+TEST(ReadSizes, PipeIsReadOneBytePerCall) {
+    fake::system sys(source_kind::pipe, "30 90\n0 0\n");
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    const auto& requests = sys.standard_input().requests;
+    EXPECT_EQ(requests, std::vector<std::size_t>(6, 1));
+    // Nothing beyond the line has been taken from the pipe.
+    EXPECT_EQ(sys.standard_input().offset, 6u);
+}
+
+TEST(ReadSizes, RegularFileAndTerminalAreReadInWholeBuffers) {
+    for (source_kind kind : {source_kind::regular_file, source_kind::terminal}) {
+        fake::system sys(kind, "30 90\n0 0\n");
+        unit_block& u = connect_unit_5();
+        ASSERT_EQ(for__get_su(u), status::ok);
+        ASSERT_EQ(sys.standard_input().requests.size(), 1u) << kind_name(kind);
+        EXPECT_EQ(sys.standard_input().requests[0], u.buffer.size()) << kind_name(kind);
+    }
+}
+
+TEST(SharedOffset, RegularFileOffsetStandsJustAfterEachRecord) {
+    fake::system sys(source_kind::regular_file, "a\nbb\r\nccc");
+    unit_block& u = connect_unit_5();
+    struct step {
+        std::size_t offset; // where the shared offset stands afterwards
+        std::size_t reads;  // reads made so far: the second record comes from the read-ahead
+    };
+    const step expected[] = {{2, 1}, {6, 1}, {9, 2}};
+    for (const step& e : expected) {
+        ASSERT_EQ(for__get_su(u), status::ok);
+        EXPECT_EQ(sys.standard_input().offset, e.offset);
+        EXPECT_EQ(sys.standard_input().requests.size(), e.reads);
+    }
+    EXPECT_EQ(for__get_su(u), status::end_of_file);
+    EXPECT_EQ(sys.standard_input().offset, 9u);
+}
+
+TEST(SharedOffset, AnotherBlockOnStandardInputReadsTheNextLineAndTheUnitFollowsIt) {
+    // The blank-name prompt reads standard input through a block of its own.
+    fake::system sys(source_kind::regular_file, "1\n2\n3\n4\n");
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "1");
+    {
+        unit_block other;
+        other.number = fake::k_input_unit;
+        ASSERT_EQ(connect_console_block(other, "CONIN$", carriage_control::undecided), status::ok);
+        ASSERT_EQ(for__get_su(other), status::ok);
+        EXPECT_EQ(current_record(other), "2");
+        for__close_proc(other, false);
+    }
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "3");
+    EXPECT_EQ(sys.standard_input().offset, 6u);
+}
+
+TEST(SharedOffset, NewConnectionStartsFromTheFileOffsetNotFromAnEarlierRun) {
+    {
+        fake::system first(source_kind::regular_file, "first\nrun\n");
+        unit_block& u = connect_unit_5();
+        ASSERT_EQ(for__get_su(u), status::ok);
+    }
+    fake::system second(source_kind::regular_file, "x\n");
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "x");
+}
+
+TEST(ShortReads, EndALineOnATerminalOnly) {
+    // Ctrl+D typed after "30 9" on a terminal; the same bytes written in two pieces to a pipe.
+    for (source_kind kind : {source_kind::terminal, source_kind::pipe}) {
+        fake::system sys(kind, "30 90\n");
+        sys.standard_input().breaks = {4};
+        unit_block& u = connect_unit_5();
+        const taken t = take_all(u);
+        const std::vector<std::string> expected = kind == source_kind::terminal
+                                                      ? std::vector<std::string>{"30 9", "0"}
+                                                      : std::vector<std::string>{"30 90"};
+        EXPECT_EQ(t.records, expected) << kind_name(kind);
+    }
+}
+
+class NamedInput : public ::testing::Test {
+  protected:
+    void SetUp() override { setenv("FORT5", "input.dat", 1); }
+    void TearDown() override { unsetenv("FORT5"); }
+};
+
+TEST_F(NamedInput, FileIsReadInWholeBuffersAndItsLastLineMended) {
+    fake::system sys(source_kind::terminal);
+    fake::input_stream& file =
+        sys.add_input_file("input.dat", source_kind::regular_file, "a\nb\r\nc");
+    unit_block& u = connect_unit_5();
+    EXPECT_EQ(u.name, "input.dat");
+    const taken t = take_all(u);
+    EXPECT_EQ(t.records, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(t.end, status::end_of_file);
+    ASSERT_FALSE(file.requests.empty());
+    EXPECT_EQ(file.requests[0], u.buffer.size());
+}
+
+TEST_F(NamedInput, PipeWaitsForTheLineEndAfterAShortRead) {
+    fake::system sys(source_kind::terminal);
+    fake::input_stream& fifo = sys.add_input_file("input.dat", source_kind::pipe, "30 90\n");
+    fifo.breaks = {2};
+    unit_block& u = connect_unit_5();
+    const taken t = take_all(u);
+    EXPECT_EQ(t.records, std::vector<std::string>{"30 90"});
+    EXPECT_GE(fifo.requests.size(), 2u);
+}
+
+TEST_F(NamedInput, BrokenPipeOnANamedFileIsErrorDuringRead) {
+    fake::system sys(source_kind::terminal);
+    fake::input_stream& fifo = sys.add_input_file("input.dat", source_kind::pipe, "1\n");
+    fifo.fail_from = 0;
+    fifo.read_error = EPIPE;
+    unit_block& u = connect_unit_5();
+    EXPECT_EQ(for__get_su(u), status::read_error);
+}
+
+// Reports without the traceback, so that standard error holds exactly the report lines.
+class Reported : public ::testing::Test {
+  protected:
+    void SetUp() override { setenv("FOR_DISABLE_STACK_TRACE", "1", 1); }
+    void TearDown() override { unsetenv("FOR_DISABLE_STACK_TRACE"); }
+    float beamw_ = 0;
+    float theta_ = 0;
+};
+
+// The line feed a console record owes goes out before the typed line is read, once.
+class OwedLineFeed : public Reported {
+  protected:
+    static void write_result() {
+        control_block cb;
+        constexpr std::uint8_t k_real_value_end[] = {0x1A, 0x01, 0x01, 0x00};
+        const arg_slot result[] = {value_slot(5.64f)};
+        for_write_seq_fmt(cb, 6, k_dialog_flags, k_real_value_end, result, dialog::FMTRES.data());
+    }
+    static void write_prompt() {
+        control_block cb;
+        for_write_seq_fmt(cb, 6, k_dialog_flags, fake::k_no_item_end, nullptr,
+                          dialog::FMTASK.data());
+    }
+};
+
+TEST_F(OwedLineFeed, IsWrittenExactlyOnceBeforeTheRead) {
+    fake::system sys(source_kind::terminal, "30 90\n1 2\n");
+    const std::uint32_t ended = fake::run([&] {
+        write_result();
+        EXPECT_EQ(sys.written(platform::k_stdout), "Omni pattern directivity:       5.64\r");
+        fake::read_pair(beamw_, theta_);
+        fake::read_pair(beamw_, theta_);
+    });
+    EXPECT_EQ(ended, 0u);
+    EXPECT_EQ(sys.written(platform::k_stdout), "Omni pattern directivity:       5.64\r\n");
+}
+
+TEST_F(OwedLineFeed, PromptOwesNoneSoTheAnswerStaysOnItsLine) {
+    fake::system sys(source_kind::terminal, "30 90\n");
+    const std::uint32_t ended = fake::run([&] {
+        write_prompt();
+        fake::read_pair(beamw_, theta_);
+    });
+    EXPECT_EQ(ended, 0u);
+    EXPECT_EQ(sys.written(platform::k_stdout), "Enter beamwidth, pointing (Theta) (0 terminates) ");
+}
+
+TEST_F(OwedLineFeed, RedirectedInputPaysNothing) {
+    // Unit 5 reading a file has a line-feed entry of its own: the console keeps its line feed.
+    fake::system sys(source_kind::regular_file, "30 90\n");
+    const std::uint32_t ended = fake::run([&] {
+        write_result();
+        fake::read_pair(beamw_, theta_);
+        EXPECT_EQ(sys.written(platform::k_stdout), "Omni pattern directivity:       5.64\r");
+    });
+    EXPECT_EQ(ended, 0u);
+}
+
+TEST_F(OwedLineFeed, UnwritableLineFeedIsErrorDuringWrite) {
+    fake::system sys(source_kind::terminal, "30 90\n");
+    const std::uint32_t ended = fake::run([&] {
+        write_result();
+        sys.fail_next_write(platform::k_stdout, ENOSPC);
+        fake::read_pair(beamw_, theta_);
+    });
+    EXPECT_EQ(ended, fake::severe_status(38));
+    EXPECT_EQ(sys.written(platform::k_stderr),
+              "forrtl: No space left on device\r\n" + fake::report_line(38));
+}
+
+// The reports of the record failures, through the dialog's statement.
+TEST_F(Reported, ReadFailureGivesTheSystemTextThenMessage39) {
+    fake::system sys(source_kind::pipe, "30 90\n");
+    sys.standard_input().fail_from = 0;
+    sys.standard_input().read_error = EIO;
+    EXPECT_EQ(fake::run([&] { fake::read_pair(beamw_, theta_); }), fake::severe_status(39));
+    EXPECT_EQ(sys.written(platform::k_stderr),
+              "forrtl: Input/output error\r\n" + fake::report_line(39));
+}
+
+TEST_F(Reported, BrokenPipeGivesTheSystemTextThenMessage24) {
+    fake::system sys(source_kind::pipe, "30 90\n");
+    sys.standard_input().fail_from = 0;
+    sys.standard_input().read_error = EPIPE;
+    EXPECT_EQ(fake::run([&] { fake::read_pair(beamw_, theta_); }), fake::severe_status(24));
+    EXPECT_EQ(sys.written(platform::k_stderr), "forrtl: Broken pipe\r\n" + fake::report_line(24));
+}
+
+} // namespace
+} // namespace omnidir
