@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "runtime/diagnostics.h"
 
@@ -24,11 +26,27 @@ constexpr int k_math_category = 15;
 constexpr long double k_reduction_limit = 0x1p63L;
 constexpr long double k_pi_times_2_62 = 0xc.90fdaa22168c235p+61L;
 
+// Is hi, with its 64-bit significand, exactly halfway between two doubles? Only then can the
+// part below hi's last place change the rounding to double; elsewhere hi decides alone. In the
+// double range the halfway bit is bit 10 of the explicit 64-bit significand.
+static_assert(std::numeric_limits<long double>::digits == 64, "an x87 extended long double");
+bool halfway_between_doubles(long double hi) {
+    if (!(std::fabs(hi) >= 0x1p-1022L && std::fabs(hi) <= 0x1p1023L))
+        return true; // out of the double's normal range: take the exact path
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &hi, sizeof significand);
+    constexpr std::uint64_t k_below_double = (1u << 11) - 1;
+    constexpr std::uint64_t k_halfway = 1u << 10;
+    return (significand & k_below_double) == k_halfway;
+}
+
 // The exact product ten * x, rounded once to double precision, as the processor multiplies a
 // 64-bit logarithm by a double.
 double times_ten(long double x) {
     const long double ten = k_ten;
     const long double p = ten * x;
+    if (!halfway_between_doubles(p))
+        return static_cast<double>(p);
     return round_to_double(p, std::fmal(ten, x, -p));
 }
 
@@ -36,6 +54,8 @@ double times_ten(long double x) {
 double reciprocal(long double s) {
     const long double one = k_one;
     const long double q = one / s;
+    if (!halfway_between_doubles(q))
+        return static_cast<double>(q);
     // The remainder's sign, over s, tells on which side of q the true quotient lies.
     return round_to_double(q, std::fmal(-q, s, one) / s);
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "io/input/input_records.h"
 #include "io/input/text_to_real.h"
@@ -323,7 +324,6 @@ status store_real(unit_block& u, const list_item& item) {
 }
 
 status end_statement(control_block& cb, unit_block& u, status s) {
-    u.lis.token_buffer = {};
     if (failed(s))
         return for__io_return(io_action::release, s, &u);
     cb.unit = nullptr;
@@ -384,11 +384,16 @@ status for_read_seq_lis(control_block& cb, std::int32_t unit, std::uint32_t flag
         return for__io_return(io_action::release, status::direct_io_to_keyed, u);
     if (!u->formatted)
         return for__io_return(io_action::release, status::formatted_io_to_unformatted, u);
+    // The token buffer is the unit's for as long as it is connected: one allocation, not one
+    // per statement.
+    std::vector<char> token_buffer = std::move(u->lis.token_buffer);
     u->lis = list_read_state{};
+    u->lis.token_buffer = std::move(token_buffer);
     if (auto s = next_record(*u); failed(s))
         return for__io_return(io_action::release, s, u);
     try {
-        u->lis.token_buffer.assign(k_token_buffer_size, '\0');
+        if (u->lis.token_buffer.size() < k_token_buffer_size)
+            u->lis.token_buffer.resize(k_token_buffer_size);
     } catch (const std::bad_alloc&) {
         return for__io_return(io_action::release, status::insufficient_memory, u);
     }

@@ -38,7 +38,7 @@ struct list_read_state {
     bool token_in_buffer = false;
     std::size_t token_start = 0;
     std::size_t token_length = 0;
-    std::vector<char> token_buffer; // exists only while the statement is open
+    std::vector<char> token_buffer; // quoted strings; kept while the unit is connected
 };
 
 } // namespace omnidir

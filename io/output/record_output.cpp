@@ -108,8 +108,8 @@ status start_output_record(unit_block& u) {
     const std::size_t end = start + u.record_length;
     if (!resize_buffer(u, end + k_terminator_room))
         return status::insufficient_memory;
-    std::fill(u.buffer.begin() + static_cast<std::ptrdiff_t>(start),
-              u.buffer.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+    // No blank fill: literals and fields are placed one after another, so every byte up to the
+    // high-water mark is written before the record goes out (there is no tab positioning).
     u.record_start = u.position = u.high_water = start;
     u.record_end = end;
     return status::ok;
@@ -125,8 +125,6 @@ status grow_record(unit_block& u, std::size_t needed) {
     const std::size_t old_end = u.record_end;
     if (!resize_buffer(u, old_end + by + k_terminator_room))
         return status::output_overflows_record;
-    std::fill(u.buffer.begin() + static_cast<std::ptrdiff_t>(old_end),
-              u.buffer.begin() + static_cast<std::ptrdiff_t>(old_end + by), ' ');
     u.record_end = old_end + by;
     u.record_length += by;
     return status::ok;
