@@ -29,6 +29,28 @@ constexpr std::int32_t k_stop_unit = 6;
     platform::exit_process(code_of(status::internal_consistency));
 }
 
+// The stop's record, started as an output statement starts one; under console carriage control
+// it begins with a blank, its line-control character.
+status write_stop_record(unit_block& u, std::string_view message) {
+    u.read_ahead = 0;
+    if (auto st = start_output_record(u); failed(st))
+        return st;
+    const bool console = u.cc == carriage_control::console;
+    const std::size_t n = message.size() + (console ? 1 : 0);
+    if (auto st = grow_record(u, n); failed(st))
+        return st;
+    char* at = u.buffer.data() + u.position;
+    if (console)
+        *at++ = ' ';
+    std::memcpy(at, message.data(), message.size());
+    u.position += n;
+    u.high_water = u.position;
+    if (auto st = for__put_sf(u); failed(st))
+        return st;
+    u.record_count += 1;
+    return status::ok;
+}
+
 } // namespace
 
 int for__exit_handler() {
@@ -69,7 +91,9 @@ int for__exit_handler() {
     return 0;
 }
 
-void for_rtl_finish_() { for__exit_handler(); }
+void for_rtl_finish_() {
+    for__exit_handler();
+}
 
 void for_exit(const std::int32_t* exit_status) {
     for__exit_handler();
@@ -81,7 +105,8 @@ void for_stop_core(const char* text, std::size_t length, std::uint32_t flags,
     if (g_stop_entered)
         platform::exit_process(0);
     g_stop_entered = true;
-    const std::uint32_t exit_status = return_code_given ? static_cast<std::uint32_t>(return_code) : 0;
+    const std::uint32_t exit_status =
+        return_code_given ? static_cast<std::uint32_t>(return_code) : 0;
     if (length == 0 && (flags & flag_bit::pending_record_mode) == 0) {
         for__exit_handler();
         platform::exit_process(exit_status);
@@ -90,30 +115,11 @@ void for_stop_core(const char* text, std::size_t length, std::uint32_t flags,
 
     control_block cb;
     unit_block* u = nullptr;
-    if (auto taken = for__acquire_lun(k_stop_unit, u, &cb, statement_kind::stop); failed(taken)) {
-        if (u != nullptr && taken != status::recursive_io)
-            for__release_lun(*u);
-        for__issue_diagnostic(taken, {k_stop_unit, "unknown"});
-    } else {
-        if (auto s = begin_statement_on(*u, flags); failed(s))
-            for__io_return(io_action::discard, s, u);
-        u->read_ahead = 0;
-        if (auto s = start_output_record(*u); failed(s))
-            for__io_return(io_action::release, s, u);
-        std::size_t n = message.size() + (u->cc == carriage_control::console ? 1 : 0);
-        if (auto s = grow_record(*u, n); failed(s))
-            for__io_return(io_action::release, s, u);
-        char* at = u->buffer.data() + u->position;
-        if (u->cc == carriage_control::console)
-            *at++ = ' ';
-        std::memcpy(at, message.data(), message.size());
-        u->position += n;
-        u->high_water = u->position;
-        if (auto s = for__put_sf(*u); failed(s))
-            for__io_return(io_action::release, s, u);
+    if (!failed(take_unit_for_statement(cb, k_stop_unit, flags, statement_kind::stop, u))) {
+        if (auto st = write_stop_record(*u, message); failed(st))
+            for__io_return(io_action::release, st, u);
         else
-            u->record_count += 1;
-        for__release_lun(*u);
+            for__release_lun(*u);
     }
     for__exit_handler();
     g_stop_entered = false;

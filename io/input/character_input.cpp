@@ -16,9 +16,9 @@
 namespace omnidir {
 namespace {
 
-void hold_item(format_state& f) { f.repeat = f.repeat == 0 ? 2 : f.repeat + 1; }
-
-status fail(unit_block& u, status s) { return for__io_return(io_action::release, s, &u); }
+status fail(unit_block& u, status s) {
+    return for__io_return(io_action::release, s, &u);
+}
 
 status end_statement(control_block& cb, unit_block& u) {
     cb.unit = nullptr;
@@ -61,15 +61,8 @@ status for_read_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flag
                         const std::uint8_t* descriptor, const arg_slot* args,
                         const std::uint8_t* format) {
     unit_block* u = nullptr;
-    if (auto s = for__acquire_lun(unit, u, &cb, statement_kind::read); failed(s)) {
-        if ((flags & flag_bit::status_return) != 0)
-            return s;
-        if (u != nullptr && s != status::recursive_io)
-            for__release_lun(*u);
-        return for__issue_diagnostic(s, {unit, "unknown"});
-    }
-    if (auto s = begin_statement_on(*u, flags); failed(s))
-        return for__io_return(io_action::discard, s, u);
+    if (auto s = take_unit_for_statement(cb, unit, flags, statement_kind::read, u); failed(s))
+        return s;
     if (!u->formatted)
         return fail(*u, status::formatted_io_to_unformatted);
     u->fmt = format_state{};
@@ -89,11 +82,8 @@ status for_read_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
     format_state& f = u.fmt;
     descriptor_cursor dc{descriptor, args};
     for (;;) {
-        if (f.repeat >= 2) {
-            --f.repeat;
-        } else if (auto s = for__interp_fmt(f); failed(s)) {
+        if (auto s = next_format_item(f); failed(s))
             return fail(u, s);
-        }
         switch (f.cls) {
         case item_class::literal:
         case item_class::suppress_advance:
@@ -105,24 +95,24 @@ status for_read_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
             u.record_count += 1;
             continue;
         case item_class::colon:
-        case item_class::format_end: {
-            const std::uint8_t next = next_pair_type(dc);
-            if (next == data_type::end_of_list)
+        case item_class::format_end:
+            switch (at_pause(f, next_pair_type(dc))) {
+            case pause_action::end_statement:
                 return end_statement(cb, u);
-            if (next == data_type::more_calls) {
-                hold_item(f);
+            case pause_action::return_to_caller:
                 return status::ok;
-            }
-            if (f.cls == item_class::colon)
+            case pause_action::go_on:
                 continue;
-            if (!f.data_item_met)
+            case pause_action::infinite_loop:
                 return fail(u, status::infinite_format_loop);
-            if (auto s = for__get_su(u); failed(s))
-                return fail(u, s);
-            u.record_count += 1;
-            f.data_item_met = false;
+            case pause_action::revert:
+                // Reversion on input starts the next record.
+                if (auto s = for__get_su(u); failed(s))
+                    return fail(u, s);
+                u.record_count += 1;
+                continue;
+            }
             continue;
-        }
         case item_class::data: {
             list_item item;
             if (auto s = for__desc_ret_item(dc, item); failed(s))

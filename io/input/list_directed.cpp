@@ -371,15 +371,8 @@ void for__swallow_imaginary_part(unit_block& u) {
 status for_read_seq_lis(control_block& cb, std::int32_t unit, std::uint32_t flags,
                         const std::uint8_t* descriptor, const arg_slot* args) {
     unit_block* u = nullptr;
-    if (auto s = for__acquire_lun(unit, u, &cb, statement_kind::read); failed(s)) {
-        if ((flags & flag_bit::status_return) != 0)
-            return s;
-        if (u != nullptr && s != status::recursive_io)
-            for__release_lun(*u);
-        return for__issue_diagnostic(s, {unit, "unknown"});
-    }
-    if (auto s = begin_statement_on(*u, flags); failed(s))
-        return for__io_return(io_action::discard, s, u);
+    if (auto s = take_unit_for_statement(cb, unit, flags, statement_kind::read, u); failed(s))
+        return s;
     if (u->keyed)
         return for__io_return(io_action::release, status::direct_io_to_keyed, u);
     if (!u->formatted)

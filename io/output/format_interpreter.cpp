@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "io/output/format_items.h"
+#include "io/output/item_descriptor.h"
 
 namespace omnidir {
 namespace {
@@ -134,6 +135,29 @@ status for__interp_fmt(format_state& f) {
             return status::format_syntax;
         }
     }
+}
+
+status next_format_item(format_state& f) {
+    if (f.repeat >= 2) {
+        --f.repeat;
+        return status::ok;
+    }
+    return for__interp_fmt(f);
+}
+
+pause_action at_pause(format_state& f, std::uint8_t next_pair_type) {
+    if (next_pair_type == data_type::end_of_list)
+        return pause_action::end_statement;
+    if (next_pair_type == data_type::more_calls) {
+        hold_item(f);
+        return pause_action::return_to_caller;
+    }
+    if (f.cls == item_class::colon)
+        return pause_action::go_on;
+    if (!f.data_item_met)
+        return pause_action::infinite_loop;
+    f.data_item_met = false;
+    return pause_action::revert;
 }
 
 } // namespace omnidir

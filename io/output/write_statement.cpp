@@ -26,8 +26,6 @@ void drop_read_ahead(unit_block& u) {
     u.next_record = 0;
 }
 
-void hold_item(format_state& f) { f.repeat = f.repeat == 0 ? 2 : f.repeat + 1; }
-
 status place_literal(unit_block& u, const format_state& f) {
     if (auto s = grow_record(u, f.literal_length); failed(s))
         return s;
@@ -92,7 +90,9 @@ status end_statement(control_block& cb, unit_block& u) {
     return for__release_lun(u);
 }
 
-status fail(unit_block& u, status s) { return for__io_return(io_action::release, s, &u); }
+status fail(unit_block& u, status s) {
+    return for__io_return(io_action::release, s, &u);
+}
 
 } // namespace
 
@@ -104,10 +104,9 @@ status for__format_value(const list_item& item, const format_state& f, char* des
         std::uint32_t bits = item.value_bits;
         if (!item.by_value)
             std::memcpy(&bits, item.address, sizeof bits);
-        const field_status fs = cvt_ieee_s_to_text_ex(std::bit_cast<float>(bits), f.w, f.d,
-                                                      f.scale, k_fixed_point |
-                                                      (f.plus_sign ? k_plus_sign : 0u),
-                                                      dest);
+        const field_status fs =
+            cvt_ieee_s_to_text_ex(std::bit_cast<float>(bits), f.w, f.d, f.scale,
+                                  k_fixed_point | (f.plus_sign ? k_plus_sign : 0u), dest);
         return fs == field_status::overflow ? status::output_conversion_error : status::ok;
     }
     if (f.code == item_code::character) {
@@ -139,19 +138,30 @@ status begin_statement_on(unit_block& u, std::uint32_t flags) {
     return status::ok;
 }
 
+status take_unit_for_statement(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                               statement_kind kind, unit_block*& u) {
+    u = nullptr;
+    unit_block* taken = nullptr;
+    if (auto s = for__acquire_lun(unit, taken, &cb, kind); failed(s)) {
+        if (taken != nullptr && s != status::recursive_io)
+            for__release_lun(*taken);
+        if ((flags & flag_bit::status_return) != 0)
+            return s;
+        return for__issue_diagnostic(s, {unit, "unknown"});
+    }
+    if (auto s = begin_statement_on(*taken, flags); failed(s))
+        return for__io_return(io_action::discard, s, taken);
+    u = taken;
+    return status::ok;
+}
+
 status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flags,
                          const std::uint8_t* descriptor, const arg_slot* args,
                          const std::uint8_t* format) {
     unit_block* u = nullptr;
-    if (auto s = for__acquire_lun(unit, u, &cb, statement_kind::write_formatted); failed(s)) {
-        if ((flags & flag_bit::status_return) != 0)
-            return s;
-        if (u != nullptr && s != status::recursive_io)
-            for__release_lun(*u);
-        return for__issue_diagnostic(s, {unit, "unknown"});
-    }
-    if (auto s = begin_statement_on(*u, flags); failed(s))
-        return for__io_return(io_action::discard, s, u);
+    if (auto s = take_unit_for_statement(cb, unit, flags, statement_kind::write_formatted, u);
+        failed(s))
+        return s;
     if (u->read_only)
         return fail(*u, status::write_to_readonly);
     if (u->direct)
@@ -182,11 +192,8 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
     format_state& f = u.fmt;
     descriptor_cursor dc{descriptor, args};
     for (;;) {
-        if (f.repeat >= 2) {
-            --f.repeat;
-        } else if (auto s = for__interp_fmt(f); failed(s)) {
+        if (auto s = next_format_item(f); failed(s))
             return fail(u, s);
-        }
         switch (f.cls) {
         case item_class::literal:
             if (auto s = place_literal(u, f); failed(s))
@@ -205,25 +212,24 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
             }
             continue;
         case item_class::colon:
-        case item_class::format_end: {
-            const std::uint8_t next = next_pair_type(dc);
-            if (next == data_type::end_of_list)
+        case item_class::format_end:
+            switch (at_pause(f, next_pair_type(dc))) {
+            case pause_action::end_statement:
                 return end_statement(cb, u);
-            if (next == data_type::more_calls) {
-                hold_item(f);
+            case pause_action::return_to_caller:
                 return status::ok;
-            }
-            if (f.cls == item_class::colon)
+            case pause_action::go_on:
                 continue;
-            if (!f.data_item_met)
+            case pause_action::infinite_loop:
                 return fail(u, status::infinite_format_loop);
-            // Reversion: the record so far is written, even when it is empty.
-            if (auto s = write_record(u); failed(s))
-                return fail(u, s);
-            u.reversion_write = true;
-            f.data_item_met = false;
+            case pause_action::revert:
+                // The record so far is written, even when it is empty.
+                if (auto s = write_record(u); failed(s))
+                    return fail(u, s);
+                u.reversion_write = true;
+                continue;
+            }
             continue;
-        }
         case item_class::data: {
             list_item item;
             if (auto s = for__desc_ret_item(dc, item); failed(s))
