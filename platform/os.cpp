@@ -179,6 +179,10 @@ bool is_broken_pipe(int error) {
     return error == EPIPE;
 }
 
+bool is_not_seekable(int error) {
+    return error == ESPIPE;
+}
+
 const char* environment(const char* name) {
     return std::getenv(name);
 }

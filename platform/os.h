@@ -102,6 +102,7 @@ open_failure classify_open_error(int error);
 
 // Error codes the run-time tests for by meaning.
 bool is_broken_pipe(int error);
+bool is_not_seekable(int error);
 
 // Environment lookup: nullptr when unset.
 const char* environment(const char* name);

@@ -197,11 +197,11 @@ status for__get_su(unit_block& u) {
 
 int give_back_read_ahead(unit_block& u) {
     if (u.read_ahead == 0 || u.block_reads)
-        return 0;
+        return 0; // blocks keep the offset at the record's end already
     int err = 0;
     if (platform::seek(u.h, -static_cast<std::int64_t>(u.read_ahead), platform::seek_from::current,
                        &err) < 0)
-        return 0; // a console or a pipe cannot take it back
+        return platform::is_not_seekable(err) ? 0 : err; // a console or a pipe keeps nothing back
     u.read_ahead = 0;
     return 0;
 }
