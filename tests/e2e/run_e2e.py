@@ -956,15 +956,31 @@ def dump_result(result):
         print("    " + line)
 
 
+def executable_for(case, exe):
+    """The unprivileged user may not reach the build tree (a clone under /root, say): it runs
+    a copy of the executable, under the same file name, from a directory of its own."""
+    if not (case.user == "nobody" and os.geteuid() == 0):
+        return exe, None
+    exe_dir = tempfile.mkdtemp(prefix="omnidir-e2e-exe-")
+    os.chmod(exe_dir, 0o755)
+    copy = os.path.join(exe_dir, os.path.basename(exe))
+    shutil.copy2(exe, copy)
+    os.chmod(copy, 0o755)
+    return copy, exe_dir
+
+
 def run_case(case, exe, verbose):
     passed = failed = 0
     for mode in case.modes:
         workdir = prepare_workdir(case)
+        run_exe, exe_dir = executable_for(case, exe)
         try:
-            result = Child(case, mode, exe, workdir).run()
+            result = Child(case, mode, run_exe, workdir).run()
             problems = check(case, mode, result, workdir)
         finally:
             shutil.rmtree(workdir, ignore_errors=True)
+            if exe_dir is not None:
+                shutil.rmtree(exe_dir, ignore_errors=True)
         if problems:
             failed += 1
             print(f"FAIL {case.name} [{mode}]: {case.description}")
