@@ -5,12 +5,17 @@
 # second (best wall time of several runs, without strace), and the file/pipe ratio. The pipe is
 # the baseline: it is read one byte per system call, a regular file in blocks.
 #
-# Usage: bench/batch_speed.sh [OMNIDIR_EXE] [PAIRS] [RUNS]   (an optimised build is meant)
+# Usage: bench/batch_speed.sh [OMNIDIR_EXE] [PAIRS] [RUNS] [FORMAT]   (an optimised build is meant)
+# FORMAT is the way the pairs are typed: `integers` ("30 90"), or `decimals` ("30.25 90.50",
+# as values are copied from a log file). The pipe pays one system call per byte, so the ratio
+# depends on the bytes per line: with 3 writes and 1 offset move per line from a file, it cannot
+# pass (bytes per line + 3) / 4 even with no computation at all.
 set -u
 
 exe=${1:-${OMNIDIR_EXE:-build/release/omnidir}}
 pairs=${2:-100000}
 runs=${3:-5}
+format=${4:-integers}
 # The targets the figures are held against.
 max_calls_per_line=5
 min_speed_ratio=2.5
@@ -25,7 +30,11 @@ cd "$work" || exit 2
 # The session: pairs that cycle through valid beamwidths and angles.
 {
     printf 'y\nlog.txt\n'
-    awk -v n="$pairs" 'BEGIN { for (i = 0; i < n; i++) printf "%d %d\n", 5 + (i * 7) % 175, 1 + (i * 13) % 179 }'
+    if [ "$format" = decimals ]; then
+        awk -v n="$pairs" 'BEGIN { for (i = 0; i < n; i++) printf "%.2f %.2f\n", 5 + (i * 7) % 175 + (i % 4) * 0.25, 1 + (i * 13) % 179 + (i % 3) * 0.5 }'
+    else
+        awk -v n="$pairs" 'BEGIN { for (i = 0; i < n; i++) printf "%d %d\n", 5 + (i * 7) % 175, 1 + (i * 13) % 179 }'
+    fi
     printf '0 0\n'
 } > session.txt
 lines=$((pairs + 3))
@@ -90,8 +99,8 @@ pipe_rate=$(rate "$pipe_seconds")
 ratio=$(echo "scale=2; $pipe_seconds / $file_seconds" | bc -l)
 file_per_line=$(per_line "$file_calls")
 
-printf 'session: %d pairs, %d input lines, %d bytes; best of %d runs each\n' \
-    "$pairs" "$lines" "$(wc -c < session.txt)" "$runs"
+printf 'session: %d pairs typed as %s, %d input lines, %d bytes; best of %d runs each\n' \
+    "$pairs" "$format" "$lines" "$(wc -c < session.txt)" "$runs"
 printf 'regular file: %8d system calls, %s per line (%s ), %.3f s, %d pairs/s\n' \
     "$file_calls" "$file_per_line" "$file_detail" "$file_seconds" "$file_rate"
 printf 'pipe:         %8d system calls, %s per line (%s ), %.3f s, %d pairs/s\n' \
