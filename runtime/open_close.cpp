@@ -190,7 +190,7 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
     u.block_reads = u.standard_handle && u.h == platform::k_stdin && u.disk_file;
     if (u.cc == carriage_control::undecided)
         u.cc = u.access_kind == k_access_device || u.character_device ? carriage_control::console
-                                                                       : carriage_control::list;
+                                                                      : carriage_control::list;
     u.rtype = u.cc == carriage_control::none ? record_type::stream : record_type::stream_lf;
     if (u.cc != carriage_control::none)
         u.record_length += 1;

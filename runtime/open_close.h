@@ -10,7 +10,13 @@
 
 namespace omnidir {
 
-enum class open_status : std::int32_t { old = 1, new_file = 2, scratch = 3, unknown = 4, replace = 5 };
+enum class open_status : std::int32_t {
+    old = 1,
+    new_file = 2,
+    scratch = 3,
+    unknown = 4,
+    replace = 5
+};
 
 namespace open_keyword {
 constexpr std::uint8_t file = 13;

@@ -21,9 +21,13 @@ void hold_run_lock() {
     g_held_by_main = true;
 }
 
-void take_run_lock_for_event() { g_lock.lock(); }
+void take_run_lock_for_event() {
+    g_lock.lock();
+}
 
-void keep_run_lock_until_exit() { g_keep = true; }
+void keep_run_lock_until_exit() {
+    g_keep = true;
+}
 
 blocking_call::blocking_call()
     : released_(g_held_by_main && !g_keep && std::this_thread::get_id() == g_main) {

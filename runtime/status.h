@@ -23,8 +23,12 @@ constexpr int message_number(status s) {
     return static_cast<std::int16_t>(static_cast<std::uint32_t>(s) & 0xFFFFu);
 }
 
-constexpr std::uint32_t code_of(status s) { return static_cast<std::uint32_t>(s); }
+constexpr std::uint32_t code_of(status s) {
+    return static_cast<std::uint32_t>(s);
+}
 
-constexpr bool failed(status s) { return s != status::ok; }
+constexpr bool failed(status s) {
+    return s != status::ok;
+}
 
 } // namespace omnidir

@@ -42,13 +42,11 @@ constexpr std::uint32_t connect_bit28 = 1u << 28;
 constexpr std::uint32_t connect_bit29 = 1u << 29;
 constexpr std::uint32_t option_word_follows = 1u << 31;
 // Copied into the unit block at every statement.
-constexpr std::uint32_t per_statement =
-    status_return | second_error_option | option22 | option23 | type_substitution |
-    no_conversion_report;
+constexpr std::uint32_t per_statement = status_return | second_error_option | option22 | option23 |
+                                        type_substitution | no_conversion_report;
 // Copied only by the statement that connects the unit.
-constexpr std::uint32_t at_connect =
-    connect_bit7 | line_tracking | connect_bit26 | pending_record_mode | connect_bit28 |
-    connect_bit29;
+constexpr std::uint32_t at_connect = connect_bit7 | line_tracking | connect_bit26 |
+                                     pending_record_mode | connect_bit28 | connect_bit29;
 } // namespace flag_bit
 
 // The flags word every statement of the dialog passes.

@@ -17,8 +17,8 @@ namespace {
 // A direct slot holds at most one block; a hash bucket a chain in ascending unit order.
 std::array<std::vector<std::unique_ptr<unit_block>>, k_unit_slots> g_slots;
 
-std::vector<std::unique_ptr<unit_block>>::iterator locate(std::vector<std::unique_ptr<unit_block>>& s,
-                                                          std::int32_t unit) {
+std::vector<std::unique_ptr<unit_block>>::iterator
+locate(std::vector<std::unique_ptr<unit_block>>& s, std::int32_t unit) {
     return std::lower_bound(s.begin(), s.end(), unit,
                             [](const auto& b, std::int32_t n) { return b->number < n; });
 }

@@ -10,8 +10,8 @@
 namespace omnidir {
 
 constexpr std::int32_t k_lowest_unit = -5;
-constexpr int k_direct_slots = 105;     // units -5..99
-constexpr int k_hash_buckets = 521;     // units 100 and above
+constexpr int k_direct_slots = 105; // units -5..99
+constexpr int k_hash_buckets = 521; // units 100 and above
 constexpr int k_unit_slots = k_direct_slots + k_hash_buckets;
 
 // The slot of a unit number (direct, or the hash bucket of a unit of 100 or more).
