@@ -121,9 +121,6 @@ struct unit_block {
 
     // Statement-time marks.
     bool record_in_buffer = false;
-    bool reversion_write = false;
-    bool zero_length_item = false;
-    bool advance_suppressed = false; // suppress-advance met outside pending-record mode
 
     // The record buffer. For output: the record runs from record_start to high_water and is
     // being filled at position; record_end is where it must grow. For input: the record runs

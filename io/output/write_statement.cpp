@@ -84,8 +84,6 @@ status end_statement(control_block& cb, unit_block& u) {
     }
     if (u.fmt.deferred != status::ok)
         return for__io_return(io_action::release, u.fmt.deferred, &u);
-    u.reversion_write = false;
-    u.zero_length_item = false;
     cb.unit = nullptr;
     return for__release_lun(u);
 }
@@ -128,8 +126,6 @@ status for__format_value(const list_item& item, const format_state& f, char* des
 
 status begin_statement_on(unit_block& u, std::uint32_t flags) {
     u.statement_flags = flags;
-    u.reversion_write = false;
-    u.zero_length_item = false;
     if (!u.opened) {
         u.connect_flags = flags & flag_bit::at_connect;
         if (auto s = for__open_default(u); failed(s))
@@ -204,11 +200,11 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
                 return fail(u, s);
             continue;
         case item_class::suppress_advance:
+            // Outside pending-record mode the mark has no effect on the record: no statement of
+            // this system makes such a record.
             if (u.pending_record_mode() && u.lf != nullptr) {
                 u.lf->pending = true;
                 u.lf->pending_owner = &u;
-            } else {
-                u.advance_suppressed = true;
             }
             continue;
         case item_class::colon:
@@ -226,7 +222,6 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
                 // The record so far is written, even when it is empty.
                 if (auto s = write_record(u); failed(s))
                     return fail(u, s);
-                u.reversion_write = true;
                 continue;
             }
             continue;
