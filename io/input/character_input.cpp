@@ -20,6 +20,14 @@ status fail(unit_block& u, status s) {
     return for__io_return(io_action::release, s, &u);
 }
 
+// The statement's record; a record break or a reversion would take the next one.
+status take_record(unit_block& u) {
+    if (auto s = for__get_su(u); failed(s))
+        return s;
+    u.record_count += 1;
+    return status::ok;
+}
+
 status end_statement(control_block& cb, unit_block& u) {
     cb.unit = nullptr;
     return for__release_lun(u);
@@ -67,9 +75,8 @@ status for_read_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flag
         return fail(*u, status::formatted_io_to_unformatted);
     u->fmt = format_state{};
     u->fmt.list = format;
-    if (auto s = for__get_su(*u); failed(s))
+    if (auto s = take_record(*u); failed(s))
         return fail(*u, s);
-    u->record_count += 1;
     u->record_start = u->position;
     return for_read_seq_fmt_xmit(cb, descriptor, args);
 }
@@ -90,9 +97,8 @@ status for_read_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
             continue;
         case item_class::record_break:
             // Not used by any read of this system: the next record replaces the current one.
-            if (auto s = for__get_su(u); failed(s))
+            if (auto s = take_record(u); failed(s))
                 return fail(u, s);
-            u.record_count += 1;
             continue;
         case item_class::colon:
         case item_class::format_end:
@@ -107,9 +113,8 @@ status for_read_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
                 return fail(u, status::infinite_format_loop);
             case pause_action::revert:
                 // Reversion on input starts the next record.
-                if (auto s = for__get_su(u); failed(s))
+                if (auto s = take_record(u); failed(s))
                     return fail(u, s);
-                u.record_count += 1;
                 continue;
             }
             continue;
