@@ -58,18 +58,6 @@ taken take_all(unit_block& u) {
     return t;
 }
 
-std::string kind_name(source_kind k) {
-    switch (k) {
-    case source_kind::regular_file:
-        return "file";
-    case source_kind::pipe:
-        return "pipe";
-    case source_kind::terminal:
-        return "terminal";
-    }
-    return "?";
-}
-
 const auto k_all_kinds =
     ::testing::Values(source_kind::regular_file, source_kind::pipe, source_kind::terminal);
 

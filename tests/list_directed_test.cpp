@@ -161,18 +161,6 @@ TEST_P(FreeFormPair, StoresTheBitsOrReportsTheFailure) {
     }
 }
 
-std::string kind_name(source_kind k) {
-    switch (k) {
-    case source_kind::regular_file:
-        return "file";
-    case source_kind::pipe:
-        return "pipe";
-    case source_kind::terminal:
-        return "terminal";
-    }
-    return "?";
-}
-
 INSTANTIATE_TEST_SUITE_P(Cases, FreeFormPair,
                          ::testing::Combine(::testing::Values(source_kind::regular_file,
                                                               source_kind::pipe,

@@ -287,15 +287,19 @@ int decimal_exponent(std::uint32_t magnitude_bits) {
 // The rounded result has at most 18 digits, so it fits 63 bits: 10^18 < 2^63.
 constexpr int k_max_fast_digits = 18;
 
-constexpr std::array<std::uint64_t, k_max_fast_digits + 1> k_integer_power_of_ten = [] {
-    std::array<std::uint64_t, k_max_fast_digits + 1> powers{};
+// base^0 .. base^(N-1), for the integer scalings below.
+template <std::size_t N>
+constexpr std::array<std::uint64_t, N> powers_of(std::uint64_t base) {
+    std::array<std::uint64_t, N> powers{};
     std::uint64_t p = 1;
     for (auto& power : powers) {
         power = p;
-        p *= 10;
+        p *= base;
     }
     return powers;
-}();
+}
+
+constexpr auto k_integer_power_of_ten = powers_of<k_max_fast_digits + 1>(10);
 
 struct scaled_rounding {
     std::uint64_t rounded;
@@ -307,15 +311,7 @@ struct scaled_rounding {
 constexpr int k_exact_scaling_limit = 12;
 constexpr int k_exact_units_bits = 53;
 
-constexpr std::array<std::uint64_t, k_exact_scaling_limit + 1> k_power_of_five = [] {
-    std::array<std::uint64_t, k_exact_scaling_limit + 1> powers{};
-    std::uint64_t p = 1;
-    for (auto& power : powers) {
-        power = p;
-        p *= 5;
-    }
-    return powers;
-}();
+constexpr auto k_power_of_five = powers_of<k_exact_scaling_limit + 1>(5);
 
 // round(|v| * 10^p), ties to even, exactly, for 0 <= p <= 12 and a result below 10^18:
 // |v| * 10^p = units * 5^p * 2^(exponent + p).

@@ -27,6 +27,19 @@ struct run_ended {
 
 enum class source_kind : std::uint8_t { regular_file, pipe, terminal };
 
+// For test names: which kind of standard input a case ran with.
+inline std::string kind_name(source_kind k) {
+    switch (k) {
+    case source_kind::regular_file:
+        return "file";
+    case source_kind::pipe:
+        return "pipe";
+    case source_kind::terminal:
+        return "terminal";
+    }
+    return "?";
+}
+
 inline platform::file_kind file_kind_of(source_kind kind) {
     switch (kind) {
     case source_kind::regular_file:
