@@ -22,9 +22,10 @@ constexpr int k_sing_error = 6202;
 constexpr int k_math_category = 15;
 
 // Arguments this large are first reduced by pi * 2^62, a multiple of 2 pi held with a 64-bit
-// significand, as the processor's own sine instruction does.
+// significand. The remainder truncates the quotient, as the processor's partial remainder does;
+// it is exact, so the reduced argument carries no rounding of its own.
 constexpr long double k_reduction_limit = 0x1p63L;
-constexpr long double k_pi_times_2_62 = 0xc.90fdaa22168c235p+61L;
+constexpr long double k_pi_times_2_62 = 0xc.90fdaa22168c235p+60L;
 
 // Is hi, with its 64-bit significand, exactly halfway between two doubles? Only then can the
 // part below hi's last place change the rounding to double; elsewhere hi decides alone. In the

@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       worked_value{20, 30, "  10.28"}, worked_value{100, 90, "   1.41"},
                       worked_value{1, 90, "  20.05"}, worked_value{30, 180, "  81.78"},
                       worked_value{30, 0.001f, "  53.22"}, worked_value{30, 12345, "   5.79"},
-                      worked_value{30, 10, "  13.24"}, worked_value{30, -200, "  10.30"}));
+                      worked_value{30, 10, "  13.24"}, worked_value{30, -200, "  10.30"},
+                      // Angles of 2^63 radians or more are first reduced by pi * 2^62.
+                      worked_value{100, 3.1e38f, "   2.03"}, worked_value{30, 1e21f, "   6.84"}));
 
 // The beamwidth term alone is the estimate at Theta 90, where the aiming term is ~1e-15 dB.
 TEST(Directivity, LargestAcceptedBeamwidthGivesItsTerm) {
@@ -100,6 +102,14 @@ INSTANTIATE_TEST_SUITE_P(Estimate, DomainErrors,
                                            domain_error_case{30, 360}, domain_error_case{30, -10},
                                            domain_error_case{std::bit_cast<float>(0x43B92F68u), 90},
                                            domain_error_case{400, 90}, domain_error_case{-5, 90}));
+
+TEST(Directivity, LargestArgumentsAreReducedByPiTimesTwoToThe62) {
+    // The divisor itself leaves no remainder; a divisor twice as large would leave all of it.
+    const long double pi_times_2_62 = 0xc.90fdaa22168c235p+60L;
+    EXPECT_EQ(checked_sine(pi_times_2_62), 0.0L);
+    EXPECT_EQ(checked_sine(-pi_times_2_62), 0.0L);
+    EXPECT_NE(checked_sine(pi_times_2_62 / 2), 0.0L); // below 2^63: not reduced
+}
 
 TEST(Directivity, SineOfAnInfinityIsItsDomainError) {
     EXPECT_EXIT(checked_sine(INFINITY), ::testing::ExitedWithCode(3), "sin: DOMAIN error");
