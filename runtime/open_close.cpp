@@ -152,10 +152,13 @@ status open_terminal_for(unit_block& u) {
     return status::ok;
 }
 
+// Units share line state by name, compared exactly: the console input joins the console output
+// when it is a terminal, and so does a unit connected to the console as CON. Any other spelling
+// (con, conout$) is a connection of its own with an entry of its own.
 std::string line_feed_name(const unit_block& u) {
-    if (u.device_code == k_device_stdout && u.access_kind == k_access_device)
-        return "CONOUT$";
     if (u.name == "CONIN$" && u.character_device)
+        return "CONOUT$";
+    if (u.name == "CON" && u.device_code == k_device_stdout)
         return "CONOUT$";
     return u.name;
 }
