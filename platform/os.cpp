@@ -175,6 +175,10 @@ open_failure classify_open_error(int error) {
     }
 }
 
+bool is_interrupted(int error) {
+    return error == EINTR;
+}
+
 bool is_broken_pipe(int error) {
     return error == EPIPE;
 }

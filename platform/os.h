@@ -65,8 +65,13 @@ inline io_result write_all(handle h, const char* bytes, std::size_t count) {
 inline int truncate_here(handle h) {
     return calls().truncate_here(h);
 }
+// Whether an error code says a signal interrupted the call.
+bool is_interrupted(int error);
+// An interrupted close has still released the descriptor on Linux, and the data is complete:
+// only other errors are close errors.
 inline int close_file(handle h) {
-    return calls().close_file(h);
+    const int error = calls().close_file(h);
+    return is_interrupted(error) ? 0 : error;
 }
 inline file_kind kind_of(handle h) {
     return calls().kind_of(h);

@@ -371,8 +371,11 @@ status for__close_proc(unit_block& u, bool at_exit) {
         }
     }
     u.h = platform::k_invalid_handle;
-    u.named = false;
-    u.name.clear();
+    if (result == status::ok) {
+        // A failed close keeps the name for its report, which the caller issues.
+        u.named = false;
+        u.name.clear();
+    }
     u.buffer = {};
     u.lis = {};
     if (at_exit) {

@@ -276,6 +276,33 @@ TEST_F(Open, CloseAtExitPaysTheConsolesOwedLineFeedAndKeepsStandardHandles) {
     EXPECT_EQ(find_unit(k_log_unit), nullptr);
 }
 
+// On Linux a close interrupted by a signal has released the descriptor and kept the data.
+TEST_F(Open, CloseInterruptedBySignalIsNoCloseError) {
+    ASSERT_FALSE(run([] {
+        open_log("log.txt");
+        write_header();
+    }));
+    platform::calls().close_file = [](platform::handle) { return EINTR; };
+    EXPECT_FALSE(run([] { for__exit_handler(); }));
+    EXPECT_EQ(err(), "");
+    EXPECT_EQ(find_unit(k_log_unit), nullptr);
+}
+
+// The reader of standard output left after the header: paying its owed line feed fails at the
+// close, and the report names the file the unit was connected to.
+TEST_F(Open, FailedCloseAtExitNamesTheFile) {
+    ASSERT_FALSE(run([] {
+        control_block cb;
+        for_write_seq_fmt(cb, 6, k_dialog_flags, k_no_items, nullptr, dialog::FMTHDR.data());
+    }));
+    fake().write_error[platform::k_stdout] = EPIPE;
+    set_env("FOR_DISABLE_STACK_TRACE", "yes");
+    EXPECT_EQ(run([] { for__exit_handler(); }), 0xC000001Cu); // 28 to the parent
+    EXPECT_EQ(err(), "forrtl: Broken pipe\r\nforrtl: severe (28): CLOSE error, unit 6, file "
+                     "CONOUT$\r\r\n");
+    fake().write_error.clear();
+}
+
 TEST(RealOpen, DirectoryIsNeverConnected) {
     for (auto mode : {open_mode::read_write_create, open_mode::read_only}) {
         const platform::open_result r = platform::open_file(::testing::TempDir(), mode);
