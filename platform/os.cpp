@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,8 +105,37 @@ void real_exit(std::uint32_t status) {
     ::_exit(static_cast<int>(status & 0xFF));
 }
 
-system_calls g_calls{real_open, real_read,  real_write, real_truncate,
-                     real_seek, real_close, real_kind,  real_exit};
+bool real_hung_up(handle h) {
+    // Subtle: a hung-up terminal answers no terminal request (isatty fails with EIO), so it is
+    // known by its file type.
+    struct stat st {};
+    if (::fstat(h, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    struct pollfd p {};
+    p.fd = h;
+    p.events = POLLIN;
+    int n;
+    do {
+        n = ::poll(&p, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 && (p.revents & POLLHUP) != 0;
+}
+
+// Opens a report file for appending. Without waiting, a FIFO with no reader fails at once
+// (ENXIO) instead of blocking; the descriptor stays non-blocking when `keep_non_blocking`.
+int open_for_append(const char* name, reader_wait wait, bool keep_non_blocking) {
+    const int non_blocking = wait == reader_wait::no_wait ? O_NONBLOCK : 0;
+    int fd;
+    do {
+        fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | non_blocking, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && non_blocking != 0 && !keep_non_blocking)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+system_calls g_calls{real_open,  real_read, real_write, real_truncate, real_seek,
+                     real_close, real_kind, real_exit,  real_hung_up};
 
 bool g_std_valid[3] = {true, true, true};
 std::vector<std::string> g_arguments;
@@ -272,22 +302,27 @@ void break_into_debugger() {
     ::sigaction(SIGTRAP, &saved, nullptr);
 }
 
-void append_to_file(const char* name, std::string_view text) {
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+void append_to_file(const char* name, std::string_view text, reader_wait wait) {
+    const int fd = open_for_append(name, wait, true);
     if (fd < 0)
         return;
     real_write(fd, text.data(), text.size());
     ::close(fd);
 }
 
-bool redirect_standard_error(const char* name) {
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+bool redirect_standard_error(const char* name, reader_wait wait) {
+    const int fd = open_for_append(name, wait, false);
     if (fd < 0)
         return false;
     ::dup2(fd, 2);
     ::close(fd);
     g_std_valid[2] = true;
     return true;
+}
+
+[[noreturn]] void sleep_forever() {
+    for (;;)
+        ::pause();
 }
 
 } // namespace omnidir::platform

@@ -49,6 +49,9 @@ struct system_calls {
     // Ends the process at once with the status (the low 8 bits reach the parent). Nothing is
     // left to flush: the run-time writes every record with a system call of its own.
     void (*exit)(std::uint32_t status);
+    // Whether the terminal behind the handle has been hung up (its other end closed): poll(2)
+    // reports POLLHUP on a character device. False for anything else.
+    bool (*hung_up)(handle h);
 };
 
 system_calls& calls();
@@ -75,6 +78,9 @@ inline int close_file(handle h) {
 }
 inline file_kind kind_of(handle h) {
     return calls().kind_of(h);
+}
+inline bool hung_up(handle h) {
+    return calls().hung_up(h);
 }
 
 enum class seek_from : int { start = 0, current = 1, end = 2 };
@@ -130,9 +136,17 @@ long tracer_pid_in(std::string_view status_text);
 // Without a tracer it does nothing: a trap nobody takes would end the process.
 void break_into_debugger();
 
+// Whether opening a FIFO that has no reader yet waits for one. The console event thread must
+// not wait: it holds the run lock until the process ends, and nobody could end the wait.
+enum class reader_wait : std::uint8_t { wait, no_wait };
+
 // Appends text to a file (the diagnostic log); silently does nothing when it cannot be opened.
-void append_to_file(const char* name, std::string_view text);
+// Without waiting, a FIFO without a reader is skipped and bytes it cannot take at once are lost.
+void append_to_file(const char* name, std::string_view text, reader_wait wait);
 // Reopens standard error onto a file in append mode (FORT0). Returns false when it cannot.
-bool redirect_standard_error(const char* name);
+bool redirect_standard_error(const char* name, reader_wait wait);
+
+// Never returns; the calling thread sleeps until the process ends.
+[[noreturn]] void sleep_forever();
 
 } // namespace omnidir::platform

@@ -202,6 +202,28 @@ void start_console_events(console_event_handler handler) {
     pthread_attr_destroy(&attr);
 }
 
+namespace {
+int signal_of(console_event e) {
+    switch (e) {
+    case console_event::control_c:
+        return SIGINT;
+    case console_event::control_break:
+        return SIGQUIT;
+    case console_event::window_close:
+        break;
+    }
+    return SIGHUP;
+}
+} // namespace
+
+bool console_event_taken(console_event e) {
+    return g_event_handler != nullptr && sigismember(&g_console_signals, signal_of(e)) == 1;
+}
+
+void raise_console_event(console_event e) {
+    ::kill(::getpid(), signal_of(e));
+}
+
 void ignore_broken_pipe() {
     std::signal(SIGPIPE, SIG_IGN);
 }

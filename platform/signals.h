@@ -17,6 +17,12 @@ using console_event_handler = void (*)(console_event);
 // the process was started with ignored (nohup, a background job) stays ignored.
 void start_console_events(console_event_handler handler);
 
+// Whether the event thread takes this event: false when its signal was ignored at start (nohup)
+// or before the events started.
+bool console_event_taken(console_event e);
+// Sends the event's signal to the process, for the event thread to take.
+void raise_console_event(console_event e);
+
 // A write to a pipe whose reader has gone fails with EPIPE instead of killing the process.
 void ignore_broken_pipe();
 

@@ -10,6 +10,7 @@
 #include "runtime/environment.h"
 #include "runtime/exception_info.h"
 #include "runtime/open_close.h"
+#include "runtime/run_lock.h"
 #include "runtime/termination.h"
 #include "runtime/traceback.h"
 #include "runtime/unit_table.h"
@@ -41,6 +42,11 @@ std::string_view prefix_of(status s) {
     return k_prefixes[k <= 1 ? k : k + 1];
 }
 
+// A report file that is a FIFO waits for its reader, unless the report is a console event's.
+platform::reader_wait reader_wait() {
+    return handling_console_event() ? platform::reader_wait::no_wait : platform::reader_wait::wait;
+}
+
 // The report file FORT0 names replaces standard error at the first report of the run.
 void redirect_once() {
     static bool done = false;
@@ -48,20 +54,25 @@ void redirect_once() {
     if (done || in_progress)
         return;
     in_progress = true;
-    if (const char* name = platform::environment("FORT0"); name != nullptr && name[0] != '\0')
-        platform::redirect_standard_error(name);
+    if (const char* name = platform::environment("FORT0"); name != nullptr && name[0] != '\0') {
+        blocking_call wait;
+        platform::redirect_standard_error(name, reader_wait());
+    }
     done = true;
     in_progress = false;
 }
 
 void output_report(std::string_view buffer) {
     const std::string bytes = text_mode(buffer);
+    // A console event can end the run while the report waits for a file or a reader; standard
+    // error gets it first, so that a diagnostic log still waiting for its reader loses nothing
+    // the user would have seen.
+    blocking_call wait;
+    if (!for_check_env_name("FOR_DISABLE_DIAGNOSTIC_DISPLAY"))
+        platform::write_all(platform::k_stderr, bytes.data(), bytes.size());
     if (const char* log = platform::environment("FOR_DIAGNOSTIC_LOG_FILE");
         log != nullptr && log[0] != '\0')
-        platform::append_to_file(log, bytes);
-    if (for_check_env_name("FOR_DISABLE_DIAGNOSTIC_DISPLAY"))
-        return;
-    platform::write_all(platform::k_stderr, bytes.data(), bytes.size());
+        platform::append_to_file(log, bytes, reader_wait());
 }
 
 // A dump request ends the run by SIGABRT (the system's core dump, where it keeps one) once the

@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "runtime/diagnostics.h"
 #include "runtime/file_naming.h"
+#include "runtime/run_lock.h"
 #include "runtime/termination.h"
 #include "runtime/unit_table.h"
 
@@ -113,6 +114,13 @@ status compute_filename(unit_block& u, const std::string* explicit_name, connect
     return status::ok;
 }
 
+// An open can wait (a FIFO for its other end): never with the run lock held, so that a console
+// event can end the run meanwhile.
+platform::open_result open_waiting(const std::string& path, platform::open_mode mode) {
+    blocking_call wait;
+    return platform::open_file(path, mode);
+}
+
 // Opens the target by name, with the read-only and write-only retries.
 status open_by_name(unit_block& u, const connection_target& t) {
     std::string path = t.name;
@@ -122,13 +130,13 @@ status open_by_name(unit_block& u, const connection_target& t) {
         return status::file_name_error;
     if (path.empty())
         return status::file_not_found;
-    platform::open_result r = platform::open_file(path, platform::open_mode::read_write_create);
+    platform::open_result r = open_waiting(path, platform::open_mode::read_write_create);
     if (r.h == platform::k_invalid_handle) {
-        r = platform::open_file(path, platform::open_mode::read_only);
+        r = open_waiting(path, platform::open_mode::read_only);
         if (r.h != platform::k_invalid_handle) {
             u.read_only = true;
         } else {
-            r = platform::open_file(path, platform::open_mode::write_only_create);
+            r = open_waiting(path, platform::open_mode::write_only_create);
             if (r.h != platform::k_invalid_handle)
                 u.write_only = true;
         }
@@ -145,7 +153,11 @@ status open_by_name(unit_block& u, const connection_target& t) {
 
 // A console name whose standard handle was closed at start is the controlling terminal.
 status open_terminal_for(unit_block& u) {
-    platform::open_result r = platform::open_terminal();
+    platform::open_result r{};
+    {
+        blocking_call wait;
+        r = platform::open_terminal();
+    }
     if (r.h == platform::k_invalid_handle)
         return status::no_such_device;
     u.h = r.h;

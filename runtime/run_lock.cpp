@@ -5,23 +5,32 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os.h"
+#include "platform/signals.h"
+
 namespace omnidir {
 namespace {
 
 std::mutex g_lock;
-std::atomic<bool> g_held_by_main{false};
-std::atomic<bool> g_keep{false};
 std::thread::id g_main;
+bool g_main_holds = false; // read and written by the main thread only
+std::atomic<bool> g_keep{false};
+thread_local bool t_console_event = false;
+
+bool on_main_thread() {
+    return std::this_thread::get_id() == g_main;
+}
 
 } // namespace
 
 void hold_run_lock() {
     g_lock.lock();
     g_main = std::this_thread::get_id();
-    g_held_by_main = true;
+    g_main_holds = true;
 }
 
 void take_run_lock_for_event() {
+    t_console_event = true;
     g_lock.lock();
 }
 
@@ -29,15 +38,33 @@ void keep_run_lock_until_exit() {
     g_keep = true;
 }
 
-blocking_call::blocking_call()
-    : released_(g_held_by_main && !g_keep && std::this_thread::get_id() == g_main) {
-    if (released_)
+bool handling_console_event() {
+    return t_console_event;
+}
+
+void give_way_to_hang_up(int handle) {
+    constexpr auto hang_up = platform::console_event::window_close;
+    if (t_console_event || !platform::console_event_taken(hang_up) || !platform::hung_up(handle))
+        return;
+    platform::raise_console_event(hang_up);
+    blocking_call wait;
+    platform::sleep_forever();
+}
+
+// Subtle: a blocking call inside another one (a report written while an open waits, say) finds
+// the lock already given up and leaves it so; only the outermost takes it back.
+blocking_call::blocking_call() : released_(on_main_thread() && g_main_holds && !g_keep) {
+    if (released_) {
+        g_main_holds = false;
         g_lock.unlock();
+    }
 }
 
 blocking_call::~blocking_call() {
-    if (released_)
+    if (released_) {
         g_lock.lock();
+        g_main_holds = true;
+    }
 }
 
 } // namespace omnidir

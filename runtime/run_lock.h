@@ -14,6 +14,17 @@ void take_run_lock_for_event();
 // Once the exit handling has begun on the thread that holds the lock, its system calls keep it.
 void keep_run_lock_until_exit();
 
+// Whether the calling thread took the lock for a console event. Such a thread must not wait on
+// anything that only another event could end: it holds the lock until the process ends.
+bool handling_console_event();
+
+// A terminal whose other end has closed fails a read or write (or ends a read) before the
+// hang-up's signal reaches the event thread, if it ever does: only the session leader is sure
+// to get it. When the handle is such a terminal and the run takes hang-ups, the hang-up is
+// raised here and the calling thread gives the lock up for good, so that the run ends as the
+// hang-up does (window-CLOSE) rather than as a read or write error. Returns otherwise.
+void give_way_to_hang_up(int handle);
+
 // Gives the lock up for the duration of one blocking system call of the holding thread.
 class blocking_call {
   public:

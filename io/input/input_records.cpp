@@ -68,6 +68,8 @@ status read_more(unit_block& u, std::size_t& filled, read_mode mode, bool& short
         blocking_call wait;
         r = platform::read_some(u.h, u.buffer.data() + filled, want);
     }
+    if (r.bytes <= 0 && u.character_device)
+        give_way_to_hang_up(u.h);
     if (r.bytes < 0) {
         u.last_os_error = r.error;
         // A reader that has gone from the other end of standard input is its end.

@@ -96,6 +96,7 @@ std::ptrdiff_t for__write_output(unit_block* u, const char* bytes, std::size_t c
         r = platform::write_all(h, bytes, count);
     }
     if (r.bytes < 0) {
+        give_way_to_hang_up(h);
         if (u != nullptr)
             u->last_os_error = r.error;
         return -1;

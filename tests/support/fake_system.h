@@ -108,6 +108,7 @@ class system {
         c.close_file = [](platform::handle) { return 0; };
         c.kind_of = kind_of;
         c.exit = [](std::uint32_t status) { throw run_ended{status}; };
+        c.hung_up = [](platform::handle) { return false; };
     }
     ~system() {
         try {
