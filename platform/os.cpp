@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +122,14 @@ bool real_hung_up(handle h) {
     return n > 0 && (p.revents & POLLHUP) != 0;
 }
 
+int real_lock_exclusive(handle h) {
+    int r;
+    do {
+        r = ::flock(h, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
 // Opens a report file for appending. Without waiting, a FIFO with no reader fails at once
 // (ENXIO) instead of blocking; the descriptor stays non-blocking when `keep_non_blocking`.
 int open_for_append(const char* name, reader_wait wait, bool keep_non_blocking) {
@@ -135,7 +144,7 @@ int open_for_append(const char* name, reader_wait wait, bool keep_non_blocking) 
 }
 
 system_calls g_calls{real_open,  real_read, real_write, real_truncate, real_seek,
-                     real_close, real_kind, real_exit,  real_hung_up};
+                     real_close, real_kind, real_exit,  real_hung_up,  real_lock_exclusive};
 
 bool g_std_valid[3] = {true, true, true};
 std::vector<std::string> g_arguments;

@@ -52,6 +52,10 @@ struct system_calls {
     // Whether the terminal behind the handle has been hung up (its other end closed): poll(2)
     // reports POLLHUP on a character device. False for anything else.
     bool (*hung_up)(handle h);
+    // An advisory lock on the whole file, exclusive and without waiting (flock(2), retried on
+    // EINTR), held by the open file until it is closed: 0, or the errno (EWOULDBLOCK when
+    // another open file holds it).
+    int (*lock_exclusive)(handle h);
 };
 
 system_calls& calls();
@@ -81,6 +85,9 @@ inline file_kind kind_of(handle h) {
 }
 inline bool hung_up(handle h) {
     return calls().hung_up(h);
+}
+inline int lock_exclusive(handle h) {
+    return calls().lock_exclusive(h);
 }
 
 enum class seek_from : int { start = 0, current = 1, end = 2 };

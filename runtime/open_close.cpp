@@ -27,6 +27,8 @@ struct connection_target {
     platform::handle h = platform::k_invalid_handle; // a standard handle, or none: open by name
     int device_code = -1;
     bool per_statement = false;
+    // Held against other runs while connected: a disk file the OPEN statement names (the log).
+    bool exclusive = false;
 };
 
 bool has_wildcard(const std::string& name) {
@@ -201,6 +203,14 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
 
     const platform::file_kind kind = platform::kind_of(u.h);
     u.disk_file = kind == platform::file_kind::disk;
+    if (t.exclusive && u.disk_file && !u.standard_handle) {
+        // Two runs on one log would interleave their records: the second one stops here, before
+        // it changes a byte of the file. The lock goes with the descriptor at the close.
+        if (int err = platform::lock_exclusive(u.h); err != 0) {
+            u.last_os_error = err;
+            return status::open_failure;
+        }
+    }
     u.character_device = kind == platform::file_kind::character;
     u.block_reads = u.standard_handle && u.h == platform::k_stdin && u.disk_file;
     if (u.cc == carriage_control::undecided)
@@ -337,6 +347,7 @@ status for_open(control_block& cb, std::int32_t unit, std::uint32_t flags,
         name.assign(req.file, req.file_length);
     connection_target t;
     status s = compute_filename(*u, req.file_given ? &name : nullptr, t);
+    t.exclusive = true;
     if (!failed(s))
         s = open_proc(*u, t, carriage_control::undecided);
     if (failed(s)) {

@@ -128,10 +128,16 @@ class RunTimeSandbox : public ::testing::Test {
     void SetUp() override {
         saved_ = platform::calls();
         fake() = fake_system{};
-        platform::calls() = platform::system_calls{
-            fake_open,     fake_read,     fake_write,
-            fake_truncate, fake_seek,     fake_close,
-            fake_kind,     throwing_exit, [](platform::handle) { return false; }};
+        platform::calls() = platform::system_calls{fake_open,
+                                                   fake_read,
+                                                   fake_write,
+                                                   fake_truncate,
+                                                   fake_seek,
+                                                   fake_close,
+                                                   fake_kind,
+                                                   throwing_exit,
+                                                   [](platform::handle) { return false; },
+                                                   [](platform::handle) { return 0; }};
         for (const std::string& name : run_time_variables())
             ::unsetenv(name.c_str());
         set_words({"omnidir"});

@@ -109,6 +109,7 @@ class system {
         c.kind_of = kind_of;
         c.exit = [](std::uint32_t status) { throw run_ended{status}; };
         c.hung_up = [](platform::handle) { return false; };
+        c.lock_exclusive = [](platform::handle) { return 0; };
     }
     ~system() {
         try {
