@@ -184,7 +184,7 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
         return s;
     }
 
-    const platform::file_kind kind = platform::kind_of(u.h);
+    const platform::file_kind kind = platform::kind_of(u.h).kind;
     u.disk_file = kind == platform::file_kind::disk;
     u.character_device = kind == platform::file_kind::character;
     u.block_reads = u.standard_handle && u.h == platform::k_stdin && u.disk_file;
