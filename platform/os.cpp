@@ -108,10 +108,11 @@ open_result open_file(const std::string& name, open_mode mode) {
     } while (r.h == k_invalid_handle && r.error == EINTR);
     if (r.h == k_invalid_handle)
         return r;
-    if (kind_of(r.h).kind == file_kind::directory) {
+    const kind_result k = kind_of(r.h);
+    if (k.error != 0 || k.kind == file_kind::directory) {
         // A directory is never connected: it fails as access denied.
         close_file(r.h);
-        return {k_invalid_handle, EACCES};
+        return {k_invalid_handle, k.error != 0 ? k.error : EACCES};
     }
     return r;
 }

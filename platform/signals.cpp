@@ -202,8 +202,9 @@ void start_console_events(console_event_handler handler) {
     pthread_attr_destroy(&attr);
 }
 
-void ignore_broken_pipe() {
+void ignore_failed_write_signals() {
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void install_fault_handlers(fault_handler handler) {

@@ -17,8 +17,9 @@ using console_event_handler = void (*)(console_event);
 // the process was started with ignored (nohup, a background job) stays ignored.
 void start_console_events(console_event_handler handler);
 
-// A write to a pipe whose reader has gone fails with EPIPE instead of killing the process.
-void ignore_broken_pipe();
+// A write to a pipe whose reader has gone fails with EPIPE, and one past the file-size limit with
+// EFBIG, instead of killing the process: the failed write is reported like any other.
+void ignore_failed_write_signals();
 
 // The registers saved with a fault, grouped as the verbose traceback shows them.
 enum class register_group : std::uint8_t { control, integer, segment, floating };

@@ -184,7 +184,14 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
         return s;
     }
 
-    const platform::file_kind kind = platform::kind_of(u.h).kind;
+    // Subtle: without the kind an existing file would not be marked for replacement, and the
+    // run would write its records over the old ones, leaving their tail behind.
+    const platform::kind_result k = platform::kind_of(u.h);
+    if (k.error != 0) {
+        u.last_os_error = k.error;
+        return status::open_failure;
+    }
+    const platform::file_kind kind = k.kind;
     u.disk_file = kind == platform::file_kind::disk;
     u.character_device = kind == platform::file_kind::character;
     u.block_reads = u.standard_handle && u.h == platform::k_stdin && u.disk_file;

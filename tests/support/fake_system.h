@@ -16,18 +16,57 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os.h"
+#include "runtime/file_naming.h"
 #include "runtime/open_close.h"
 #include "runtime/termination.h"
 #include "runtime/unit_table.h"
 #include "tests/support/failing_allocator.h"
 
 namespace omnidir::fake {
+
+// Variables a run may consult; every test starts with all of them unset.
+inline const std::vector<std::string>& run_time_variables() {
+    static const std::vector<std::string> names = {
+        "FORT0",
+        "FORT5",
+        "FORT6",
+        "FORT66",
+        "FOR_DISABLE_STACK_TRACE",
+        "FOR_ENABLE_VERBOSE_STACK_TRACE",
+        "FOR_FULL_SRC_FILE_SPEC",
+        "FOR_DIAGNOSTIC_LOG_FILE",
+        "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
+        "FOR_GENERATE_DEBUG_EXCEPTION",
+        "FOR__IS_DEBUGGER_PRESENT",
+        "FOR_NOERROR_DIALOGS",
+        "FOR_IGNORE_EXCEPTIONS",
+        "FOR_RUN_FLAWED_PENTIUM",
+        "FOR_ABORT_ON_SEVERE",
+        "FOR_DUMP_ON_SEVERE",
+    };
+    return names;
+}
+
+inline void clear_run_time_variables() {
+    for (const std::string& name : run_time_variables())
+        ::unsetenv(name.c_str());
+}
+
+inline void set_words(const std::vector<std::string>& words) {
+    std::vector<std::string> copy = words;
+    std::vector<char*> argv;
+    for (std::string& w : copy)
+        argv.push_back(w.data());
+    platform::set_arguments(static_cast<int>(argv.size()), argv.data());
+    restart_blank_name_words();
+}
 
 // Thrown by the replaced exit: the status the run ended with, all 32 bits of it.
 struct run_ended {
@@ -77,6 +116,16 @@ struct injection {
     int error = 0;
     bool short_write = false;
 };
+
+// One call as the call log keeps it: which, and on which handle (none for an open).
+struct call_record {
+    call c;
+    platform::handle h;
+};
+
+// Thrown when a run goes on making calls far beyond any session's: a loop that never ends.
+struct runaway {};
+constexpr std::size_t k_call_limit = 200000;
 
 constexpr platform::handle k_first_named_handle = 10;
 
@@ -207,7 +256,7 @@ class system {
     const std::vector<open_call>& opens() const { return opens_; }
     const std::vector<platform::handle>& closed() const { return closed_; }
     // Every call made so far, in order.
-    const std::vector<call>& calls() const { return log_; }
+    const std::vector<call_record>& calls() const { return log_; }
     void inject(const injection& i) { injection_ = i; }
     // Whether the injection met its call.
     bool injected() const { return injected_; }
@@ -249,9 +298,11 @@ class system {
     }
 
     // Counts the call and answers whether it is the one to fail.
-    std::optional<injection> gate(call c) {
+    std::optional<injection> gate(call c, platform::handle h = platform::k_invalid_handle) {
         const std::size_t index = log_.size();
-        log_.push_back(c);
+        if (index >= k_call_limit)
+            throw runaway{};
+        log_.push_back({c, h});
         if (index != injection_.at)
             return std::nullopt;
         if (injection_.short_write && c != call::write)
@@ -302,7 +353,7 @@ class system {
     static platform::io_result fake_read(platform::handle h, char* to, std::size_t count) {
         allocation_pause pause;
         system& self = *active();
-        if (auto i = self.gate(call::read))
+        if (auto i = self.gate(call::read, h))
             return {-1, i->error};
         open_handle* o = self.handle_of(h);
         if (o == nullptr || !o->readable)
@@ -313,7 +364,7 @@ class system {
                                           std::size_t count) {
         allocation_pause pause;
         system& self = *active();
-        const auto i = self.gate(call::write);
+        const auto i = self.gate(call::write, h);
         if (i && !i->short_write)
             return {-1, i->error};
         if (auto f = self.write_failures_.find(h); f != self.write_failures_.end()) {
@@ -335,7 +386,7 @@ class system {
                                              platform::seek_from whence) {
         allocation_pause pause;
         system& self = *active();
-        if (auto i = self.gate(call::seek))
+        if (auto i = self.gate(call::seek, h))
             return {-1, i->error};
         input_stream* s = self.file_of(h);
         if (s == nullptr)
@@ -356,7 +407,7 @@ class system {
     static int fake_truncate(platform::handle h, std::int64_t length) {
         allocation_pause pause;
         system& self = *active();
-        if (auto i = self.gate(call::truncate))
+        if (auto i = self.gate(call::truncate, h))
             return i->error;
         open_handle* o = self.handle_of(h);
         if (o == nullptr || !o->writable)
@@ -370,7 +421,7 @@ class system {
     static platform::kind_result fake_kind(platform::handle h) {
         allocation_pause pause;
         system& self = *active();
-        if (auto i = self.gate(call::kind))
+        if (auto i = self.gate(call::kind, h))
             return {platform::file_kind::unknown, i->error};
         input_stream* s = self.file_of(h);
         if (s == nullptr)
@@ -382,7 +433,7 @@ class system {
     static int fake_close(platform::handle h) {
         allocation_pause pause;
         system& self = *active();
-        const auto i = self.gate(call::close);
+        const auto i = self.gate(call::close, h);
         // The descriptor is released whatever close answers, as on this system.
         if (self.handles_.erase(h) == 0)
             return EBADF;
@@ -392,7 +443,7 @@ class system {
     static int fake_duplicate_onto(platform::handle from, platform::handle to) {
         allocation_pause pause;
         system& self = *active();
-        if (auto i = self.gate(call::duplicate_onto))
+        if (auto i = self.gate(call::duplicate_onto, to))
             return i->error;
         open_handle* o = self.handle_of(from);
         if (o == nullptr)
@@ -413,7 +464,7 @@ class system {
     std::map<platform::handle, write_failure> write_failures_;
     std::vector<open_call> opens_;
     std::vector<platform::handle> closed_;
-    std::vector<call> log_;
+    std::vector<call_record> log_;
     injection injection_;
     bool injected_ = false;
 };

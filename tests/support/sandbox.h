@@ -13,49 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/os.h"
-#include "runtime/file_naming.h"
 #include "runtime/termination.h"
 #include "runtime/unit_table.h"
 #include "tests/support/fake_system.h"
 
 namespace omnidir::fake {
-
-// Variables a run may consult; every test starts with all of them unset.
-inline const std::vector<std::string>& run_time_variables() {
-    static const std::vector<std::string> names = {
-        "FORT0",
-        "FORT5",
-        "FORT6",
-        "FORT66",
-        "FOR_DISABLE_STACK_TRACE",
-        "FOR_ENABLE_VERBOSE_STACK_TRACE",
-        "FOR_FULL_SRC_FILE_SPEC",
-        "FOR_DIAGNOSTIC_LOG_FILE",
-        "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
-        "FOR_GENERATE_DEBUG_EXCEPTION",
-        "FOR__IS_DEBUGGER_PRESENT",
-        "FOR_NOERROR_DIALOGS",
-        "FOR_IGNORE_EXCEPTIONS",
-        "FOR_RUN_FLAWED_PENTIUM",
-        "FOR_ABORT_ON_SEVERE",
-        "FOR_DUMP_ON_SEVERE",
-    };
-    return names;
-}
-
-inline void clear_run_time_variables() {
-    for (const std::string& name : run_time_variables())
-        ::unsetenv(name.c_str());
-}
-
-inline void set_words(const std::vector<std::string>& words) {
-    std::vector<std::string> copy = words;
-    std::vector<char*> argv;
-    for (std::string& w : copy)
-        argv.push_back(w.data());
-    platform::set_arguments(static_cast<int>(argv.size()), argv.data());
-    restart_blank_name_words();
-}
 
 class sandbox : public ::testing::Test {
   protected:
