@@ -1,6 +1,7 @@
 // POSIX implementation of the operating-system layer.
 #include "platform/os.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 namespace omnidir::platform {
 namespace {
 
-open_result real_open(const std::string& name, open_mode mode) {
+open_result real_open(const char* name, open_mode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
     case open_mode::read_write_create:
@@ -27,79 +28,66 @@ open_result real_open(const std::string& name, open_mode mode) {
     case open_mode::write_only_create:
         flags |= O_WRONLY | O_CREAT;
         break;
+    case open_mode::append_create:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    case open_mode::append_create_no_wait:
+        flags |= O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK;
+        break;
+    case open_mode::terminal:
+        flags |= O_RDWR | O_NOCTTY;
+        break;
     }
-    int fd;
-    do {
-        fd = ::open(name.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = ::open(name, flags, 0666);
     if (fd < 0)
         return {k_invalid_handle, errno};
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        // A directory is never connected: it fails as access denied.
-        ::close(fd);
-        return {k_invalid_handle, EACCES};
-    }
     return {fd, 0};
 }
 
 io_result real_read(handle h, char* buffer, std::size_t count) {
-    for (;;) {
-        ssize_t n = ::read(h, buffer, count);
-        if (n >= 0)
-            return {n, 0};
-        if (errno != EINTR)
-            return {-1, errno};
-    }
+    const ssize_t n = ::read(h, buffer, count);
+    if (n < 0)
+        return {-1, errno};
+    return {n, 0};
 }
 
 io_result real_write(handle h, const char* bytes, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(h, bytes + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return {-1, errno};
-        }
-        if (n == 0)
-            return {-1, EIO};
-        done += static_cast<std::size_t>(n);
-    }
-    return {static_cast<std::ptrdiff_t>(done), 0};
+    const ssize_t n = ::write(h, bytes, count);
+    if (n < 0)
+        return {-1, errno};
+    return {n, 0};
 }
 
-int real_truncate(handle h) {
-    off_t here = ::lseek(h, 0, SEEK_CUR);
-    if (here < 0)
-        return errno;
-    while (::ftruncate(h, here) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
+offset_result real_seek(handle h, std::int64_t offset, seek_from whence) {
+    const off_t r = ::lseek(h, static_cast<off_t>(offset), static_cast<int>(whence));
+    if (r < 0)
+        return {-1, errno};
+    return {r, 0};
 }
 
-std::int64_t real_seek(handle h, std::int64_t offset, int whence, int* error) {
-    off_t r = ::lseek(h, static_cast<off_t>(offset), whence);
-    if (r < 0 && error)
-        *error = errno;
-    return r;
+int real_truncate(handle h, std::int64_t length) {
+    return ::ftruncate(h, static_cast<off_t>(length)) == 0 ? 0 : errno;
+}
+
+kind_result real_kind(handle h) {
+    struct stat st {};
+    if (::fstat(h, &st) != 0)
+        return {file_kind::unknown, errno};
+    if (S_ISREG(st.st_mode))
+        return {file_kind::disk, 0};
+    if (S_ISCHR(st.st_mode))
+        return {file_kind::character, 0};
+    if (S_ISDIR(st.st_mode))
+        return {file_kind::directory, 0};
+    return {file_kind::other, 0};
 }
 
 int real_close(handle h) {
     return ::close(h) == 0 ? 0 : errno;
 }
 
-file_kind real_kind(handle h) {
-    struct stat st {};
-    if (::fstat(h, &st) != 0)
-        return file_kind::unknown;
-    if (S_ISREG(st.st_mode))
-        return file_kind::disk;
-    if (S_ISCHR(st.st_mode))
-        return file_kind::character;
-    return file_kind::other;
+int real_duplicate_onto(handle from, handle to) {
+    return ::dup2(from, to) >= 0 ? 0 : errno;
 }
 
 void real_exit(std::uint32_t status) {
@@ -122,29 +110,13 @@ bool real_hung_up(handle h) {
     return n > 0 && (p.revents & POLLHUP) != 0;
 }
 
-int real_lock_exclusive(handle h) {
-    int r;
-    do {
-        r = ::flock(h, LOCK_EX | LOCK_NB);
-    } while (r != 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
+int real_lock(handle h) {
+    return ::flock(h, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
 }
 
-// Opens a report file for appending. Without waiting, a FIFO with no reader fails at once
-// (ENXIO) instead of blocking; the descriptor stays non-blocking when `keep_non_blocking`.
-int open_for_append(const char* name, reader_wait wait, bool keep_non_blocking) {
-    const int non_blocking = wait == reader_wait::no_wait ? O_NONBLOCK : 0;
-    int fd;
-    do {
-        fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | non_blocking, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 && non_blocking != 0 && !keep_non_blocking)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-system_calls g_calls{real_open,  real_read, real_write, real_truncate, real_seek,
-                     real_close, real_kind, real_exit,  real_hung_up,  real_lock_exclusive};
+system_calls g_calls{real_open,     real_read,    real_write, real_seek,
+                     real_truncate, real_kind,    real_close, real_duplicate_onto,
+                     real_exit,     real_hung_up, real_lock};
 
 bool g_std_valid[3] = {true, true, true};
 std::vector<std::string> g_arguments;
@@ -153,6 +125,108 @@ std::vector<std::string> g_arguments;
 
 system_calls& calls() {
     return g_calls;
+}
+
+open_result open_file(const std::string& name, open_mode mode) {
+    open_result r{};
+    do {
+        r = calls().open(name.c_str(), mode);
+    } while (r.h == k_invalid_handle && r.error == EINTR);
+    if (r.h == k_invalid_handle)
+        return r;
+    const kind_result k = kind_of(r.h);
+    if (k.error != 0 || k.kind == file_kind::directory) {
+        // A directory is never connected: it fails as access denied.
+        close_file(r.h);
+        return {k_invalid_handle, k.error != 0 ? k.error : EACCES};
+    }
+    return r;
+}
+
+io_result read_some(handle h, char* buffer, std::size_t count) {
+    for (;;) {
+        const io_result r = calls().read(h, buffer, count);
+        if (r.bytes >= 0 || r.error != EINTR)
+            return r;
+    }
+}
+
+io_result write_all(handle h, const char* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const io_result r = calls().write(h, bytes + done, count - done);
+        if (r.bytes < 0 && r.error == EINTR)
+            continue;
+        if (r.bytes <= 0)
+            return {-1, r.bytes < 0 ? r.error : EIO, done};
+        done += static_cast<std::size_t>(r.bytes);
+    }
+    return {static_cast<std::ptrdiff_t>(done), 0};
+}
+
+std::int64_t seek(handle h, std::int64_t offset, seek_from whence, int* error) {
+    for (;;) {
+        const offset_result r = calls().seek(h, offset, whence);
+        if (r.offset >= 0 || r.error != EINTR) {
+            if (r.offset < 0 && error != nullptr)
+                *error = r.error;
+            return r.offset;
+        }
+    }
+}
+
+namespace {
+
+int truncate_at(handle h, std::int64_t length) {
+    for (;;) {
+        const int err = calls().truncate(h, length);
+        if (err != EINTR)
+            return err;
+    }
+}
+
+} // namespace
+
+int truncate_here(handle h) {
+    int err = 0;
+    const std::int64_t here = seek(h, 0, seek_from::current, &err);
+    if (here < 0)
+        return err;
+    return truncate_at(h, here);
+}
+
+int cut_back(handle h, std::size_t count) {
+    int err = 0;
+    const std::int64_t here = seek(h, 0, seek_from::current, &err);
+    if (here < 0)
+        return err;
+    const std::int64_t from =
+        here -
+        static_cast<std::int64_t>(std::min<std::size_t>(count, static_cast<std::size_t>(here)));
+    if (int e = truncate_at(h, from); e != 0)
+        return e;
+    return seek(h, from, seek_from::start, &err) < 0 ? err : 0;
+}
+
+int close_file(handle h) {
+    const int err = calls().close(h);
+    return err == EINTR ? 0 : err;
+}
+
+int lock_exclusive(handle h) {
+    for (;;) {
+        const int err = calls().lock(h);
+        if (err != EINTR)
+            return err;
+    }
+}
+
+kind_result kind_of(handle h) {
+    for (;;) {
+        const kind_result r = calls().kind(h);
+        if (r.error != EINTR)
+            return r;
+    }
 }
 
 void note_closed_standard_handles() {
@@ -174,10 +248,10 @@ bool standard_handle_valid(handle h) {
 }
 
 open_result open_terminal() {
-    int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    const open_result r = open_file("/dev/tty", open_mode::terminal);
+    if (r.h == k_invalid_handle)
         return {k_invalid_handle, ENXIO};
-    return {fd, 0};
+    return r;
 }
 
 std::string error_text(int error) {
@@ -212,10 +286,6 @@ open_failure classify_open_error(int error) {
     default:
         return open_failure::other;
     }
-}
-
-bool is_interrupted(int error) {
-    return error == EINTR;
 }
 
 bool is_broken_pipe(int error) {
@@ -311,20 +381,31 @@ void break_into_debugger() {
     ::sigaction(SIGTRAP, &saved, nullptr);
 }
 
+namespace {
+open_mode append_mode(reader_wait wait) {
+    return wait == reader_wait::wait ? open_mode::append_create : open_mode::append_create_no_wait;
+}
+} // namespace
+
 void append_to_file(const char* name, std::string_view text, reader_wait wait) {
-    const int fd = open_for_append(name, wait, true);
-    if (fd < 0)
+    const open_result r = open_file(name, append_mode(wait));
+    if (r.h == k_invalid_handle)
         return;
-    real_write(fd, text.data(), text.size());
-    ::close(fd);
+    write_all(r.h, text.data(), text.size());
+    close_file(r.h);
 }
 
 bool redirect_standard_error(const char* name, reader_wait wait) {
-    const int fd = open_for_append(name, wait, false);
-    if (fd < 0)
+    const open_result r = open_file(name, append_mode(wait));
+    if (r.h == k_invalid_handle)
         return false;
-    ::dup2(fd, 2);
-    ::close(fd);
+    int err = 0;
+    do {
+        err = calls().duplicate_onto(r.h, k_stderr);
+    } while (err == EINTR);
+    close_file(r.h);
+    if (err != 0)
+        return false;
     g_std_valid[2] = true;
     return true;
 }

@@ -17,9 +17,21 @@ constexpr handle k_stdout = 1;
 constexpr handle k_stderr = 2;
 
 // What a handle is connected to, as the run-time distinguishes it.
-enum class file_kind : std::uint8_t { disk, character, other, unknown };
+enum class file_kind : std::uint8_t { disk, character, other, unknown, directory };
 
-enum class open_mode : std::uint8_t { read_write_create, read_only, write_only_create };
+enum class open_mode : std::uint8_t {
+    read_write_create,
+    read_only,
+    write_only_create,
+    append_create, // the diagnostic log and FORT0: every write goes to the end
+    // The same, for the console event thread, which must not wait: a FIFO with no reader fails
+    // at once (ENXIO), and the descriptor stays non-blocking, so a reader that does not read
+    // loses the bytes it cannot take at once.
+    append_create_no_wait,
+    terminal, // the controlling terminal, read and write, never made the controlling one
+};
+
+enum class seek_from : int { start = 0, current = 1, end = 2 };
 
 struct open_result {
     handle h;
@@ -29,70 +41,79 @@ struct open_result {
 struct io_result {
     std::ptrdiff_t bytes; // bytes moved, or -1 on failure
     int error;            // errno of the failure, 0 on success
+    // On a failed write_all: the bytes that went out before the failure.
+    std::size_t partial = 0;
 };
 
-// The calls themselves, as a table a test can replace to inject failures (a write that fails with
-// ENOSPC, a read that returns short). The defaults are the real system calls.
+struct offset_result {
+    std::int64_t offset; // the new offset, or -1 on failure
+    int error;
+};
+
+struct kind_result {
+    file_kind kind;
+    int error; // errno when the status could not be had (kind is then unknown)
+};
+
+// The system calls themselves, one attempt each, as a table a test replaces with a fake to
+// inject a failure at any call. Subtle: the retries live above the table (the functions below),
+// so that an EINTR or a short write a fake returns goes through the same retry the real call's
+// would. A new call goes here, with its fake in tests/support/fake_system.h (a size check there
+// fails until it has one), and so every fault test reaches it.
 struct system_calls {
-    // open(2) with O_CLOEXEC; never truncates. A directory is closed again and fails with EACCES.
-    open_result (*open_file)(const std::string& name, open_mode mode);
-    // One read(2), retried on EINTR. bytes == 0 is end of file.
-    io_result (*read_some)(handle h, char* buffer, std::size_t count);
-    // write(2) until every byte is out (short writes continue, EINTR retried): one logical write.
-    io_result (*write_all)(handle h, const char* bytes, std::size_t count);
-    // Cuts the file at its current position.
-    int (*truncate_here)(handle h);
-    // lseek(2); returns the new offset or -1 (error in *error).
-    std::int64_t (*seek)(handle h, std::int64_t offset, int whence, int* error);
-    int (*close_file)(handle h);
-    file_kind (*kind_of)(handle h);
+    // open(2) with O_CLOEXEC; never truncates.
+    open_result (*open)(const char* name, open_mode mode);
+    // One read(2). bytes == 0 is end of file.
+    io_result (*read)(handle h, char* buffer, std::size_t count);
+    // One write(2); it may move fewer bytes than asked.
+    io_result (*write)(handle h, const char* bytes, std::size_t count);
+    // lseek(2).
+    offset_result (*seek)(handle h, std::int64_t offset, seek_from whence);
+    // ftruncate(2): 0 or the errno.
+    int (*truncate)(handle h, std::int64_t length);
+    // fstat(2), reduced to what the handle is connected to.
+    kind_result (*kind)(handle h);
+    // close(2): 0 or the errno.
+    int (*close)(handle h);
+    // dup2(2) of `from` onto `to`: 0 or the errno.
+    int (*duplicate_onto)(handle from, handle to);
     // Ends the process at once with the status (the low 8 bits reach the parent). Nothing is
     // left to flush: the run-time writes every record with a system call of its own.
     void (*exit)(std::uint32_t status);
     // Whether the terminal behind the handle has been hung up (its other end closed): poll(2)
     // reports POLLHUP on a character device. False for anything else.
     bool (*hung_up)(handle h);
-    // An advisory lock on the whole file, exclusive and without waiting (flock(2), retried on
-    // EINTR), held by the open file until it is closed: 0, or the errno (EWOULDBLOCK when
-    // another open file holds it).
-    int (*lock_exclusive)(handle h);
+    // flock(2), exclusive and without waiting: 0, or the errno (EWOULDBLOCK when another open
+    // file holds the lock).
+    int (*lock)(handle h);
 };
 
 system_calls& calls();
 
-inline open_result open_file(const std::string& name, open_mode mode) {
-    return calls().open_file(name, mode);
-}
-inline io_result read_some(handle h, char* buffer, std::size_t count) {
-    return calls().read_some(h, buffer, count);
-}
-inline io_result write_all(handle h, const char* bytes, std::size_t count) {
-    return calls().write_all(h, bytes, count);
-}
-inline int truncate_here(handle h) {
-    return calls().truncate_here(h);
-}
-// Whether an error code says a signal interrupted the call.
-bool is_interrupted(int error);
-// An interrupted close has still released the descriptor on Linux, and the data is complete:
-// only other errors are close errors.
-inline int close_file(handle h) {
-    const int error = calls().close_file(h);
-    return is_interrupted(error) ? 0 : error;
-}
-inline file_kind kind_of(handle h) {
-    return calls().kind_of(h);
-}
+// What the run-time calls: each retries the interrupted call, and write_all continues a short
+// write, so that a record is still one logical write.
+
+// Opens by name. A directory is closed again and fails with EACCES.
+open_result open_file(const std::string& name, open_mode mode);
+// One read, retried on EINTR. bytes == 0 is end of file.
+io_result read_some(handle h, char* buffer, std::size_t count);
+// Writes until every byte is out. A write that moves nothing fails with EIO.
+io_result write_all(handle h, const char* bytes, std::size_t count);
+// Cuts the file at its current position.
+int truncate_here(handle h);
+// Takes the last `count` bytes written back off the end of a regular file: the file is cut
+// where they began and the offset left there.
+int cut_back(handle h, std::size_t count);
+// Returns the new offset or -1 (error in *error).
+std::int64_t seek(handle h, std::int64_t offset, seek_from whence, int* error);
+// EINTR is success: the descriptor is released all the same on this system.
+int close_file(handle h);
+kind_result kind_of(handle h);
+// An advisory lock on the whole file, held by this open file until it is closed: 0, or the
+// errno (EWOULDBLOCK when another open file holds it). Retried on EINTR.
+int lock_exclusive(handle h);
 inline bool hung_up(handle h) {
     return calls().hung_up(h);
-}
-inline int lock_exclusive(handle h) {
-    return calls().lock_exclusive(h);
-}
-
-enum class seek_from : int { start = 0, current = 1, end = 2 };
-inline std::int64_t seek(handle h, std::int64_t offset, seek_from whence, int* error) {
-    return calls().seek(h, offset, static_cast<int>(whence), error);
 }
 
 // The standard descriptors that were closed when the process started. Start-up holds each such
@@ -148,7 +169,6 @@ void break_into_debugger();
 enum class reader_wait : std::uint8_t { wait, no_wait };
 
 // Appends text to a file (the diagnostic log); silently does nothing when it cannot be opened.
-// Without waiting, a FIFO without a reader is skipped and bytes it cannot take at once are lost.
 void append_to_file(const char* name, std::string_view text, reader_wait wait);
 // Reopens standard error onto a file in append mode (FORT0). Returns false when it cannot.
 bool redirect_standard_error(const char* name, reader_wait wait);

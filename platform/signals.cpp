@@ -224,8 +224,9 @@ void raise_console_event(console_event e) {
     ::kill(::getpid(), signal_of(e));
 }
 
-void ignore_broken_pipe() {
+void ignore_failed_write_signals() {
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void install_fault_handlers(fault_handler handler) {

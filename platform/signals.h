@@ -23,8 +23,9 @@ bool console_event_taken(console_event e);
 // Sends the event's signal to the process, for the event thread to take.
 void raise_console_event(console_event e);
 
-// A write to a pipe whose reader has gone fails with EPIPE instead of killing the process.
-void ignore_broken_pipe();
+// A write to a pipe whose reader has gone fails with EPIPE, and one past the file-size limit with
+// EFBIG, instead of killing the process: the failed write is reported like any other.
+void ignore_failed_write_signals();
 
 // The registers saved with a fault, grouped as the verbose traceback shows them.
 enum class register_group : std::uint8_t { control, integer, segment, floating };

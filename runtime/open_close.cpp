@@ -201,7 +201,14 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
         return s;
     }
 
-    const platform::file_kind kind = platform::kind_of(u.h);
+    // Subtle: without the kind an existing file would not be marked for replacement, and the
+    // run would write its records over the old ones, leaving their tail behind.
+    const platform::kind_result k = platform::kind_of(u.h);
+    if (k.error != 0) {
+        u.last_os_error = k.error;
+        return status::open_failure;
+    }
+    const platform::file_kind kind = k.kind;
     u.disk_file = kind == platform::file_kind::disk;
     if (t.exclusive && u.disk_file && !u.standard_handle) {
         // Two runs on one log would interleave their records: the second one stops here, before

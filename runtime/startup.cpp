@@ -10,6 +10,7 @@
 #include "runtime/diagnostics.h"
 #include "runtime/environment.h"
 #include "runtime/exception_info.h"
+#include "runtime/memory_reserve.h"
 #include "runtime/run_lock.h"
 #include "runtime/termination.h"
 
@@ -152,12 +153,14 @@ void for_rtl_init_(int argc, char** argv) {
     }
     g_in_progress = true;
     platform::note_closed_standard_handles();
-    platform::ignore_broken_pipe();
+    platform::ignore_failed_write_signals();
     try {
         g_exception = std::make_unique<exception_info>();
     } catch (const std::bad_alloc&) {
         // Without it the reports simply carry no traceback.
     }
+    // From here on a failed allocation ends the run with its report.
+    keep_memory_reserve();
     platform::start_console_events(on_console_event);
     platform::prime_stack_walk();
     platform::install_fault_handlers(report_exception);

@@ -104,7 +104,13 @@ void for_stop_core(const char* text, std::size_t length, std::uint32_t flags,
                    std::int32_t return_code, bool return_code_given) {
     if (g_stop_entered)
         platform::exit_process(0);
-    g_stop_entered = true;
+    // The mark lasts while this stop is in progress, however it is left.
+    struct stop_mark {
+        stop_mark() { g_stop_entered = true; }
+        ~stop_mark() { g_stop_entered = false; }
+        stop_mark(const stop_mark&) = delete;
+        stop_mark& operator=(const stop_mark&) = delete;
+    } mark;
     const std::uint32_t exit_status =
         return_code_given ? static_cast<std::uint32_t>(return_code) : 0;
     if (length == 0 && (flags & flag_bit::pending_record_mode) == 0) {
@@ -122,7 +128,6 @@ void for_stop_core(const char* text, std::size_t length, std::uint32_t flags,
             for__release_lun(*u);
     }
     for__exit_handler();
-    g_stop_entered = false;
     platform::exit_process(exit_status);
 }
 

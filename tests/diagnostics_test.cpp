@@ -1,20 +1,17 @@
 // The report line, the catalog lookup, the text-mode error stream, the math report, the system
 // text line and the switches of the report's output, inside a sandboxed run.
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "run_time_sandbox.h"
 #include "runtime/diagnostics.h"
+#include "tests/support/sandbox.h"
 
 namespace omnidir {
 namespace {
 
-using testing_sandbox::RunTimeSandbox;
+using fake::sandbox;
 
 struct report_case {
     const char* fault; // what a wrong formatter would get wrong
@@ -140,7 +137,7 @@ TEST(FillTemplate, PlaceholdersTakeTheArgumentsInOrder) {
     EXPECT_EQ(fill_template("ends with %", {}), "ends with %");
 }
 
-class Report : public RunTimeSandbox {};
+class Report : public sandbox {};
 
 TEST_F(Report, SevereReportGoesToStandardErrorAndEndsWithTheStatusCode) {
     const auto ended = run([] {
@@ -197,31 +194,23 @@ TEST_F(Report, DisabledDisplayLeavesTheSystemTextLine) {
     EXPECT_EQ(err(), "forrtl: No space left on device\r\n");
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST_F(Report, DiagnosticLogReceivesTheReportAlsoWithTheDisplayDisabled) {
-    const std::string log = ::testing::TempDir() + "omnidir_diagnostics_test.log";
-    std::remove(log.c_str());
-    set_env("FOR_DIAGNOSTIC_LOG_FILE", log.c_str());
+    set_env("FOR_DIAGNOSTIC_LOG_FILE", "diag.log");
     ASSERT_TRUE(run([] { for__issue_diagnostic(status::end_of_file, {5, "CONIN$"}); }));
     set_env("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1");
     ASSERT_FALSE(run([] { for__issue_diagnostic(status::console_event_abort, {"control-C"}); }));
     const std::string first =
         "forrtl: severe (24): end-of-file during read, unit 5, file CONIN$\r\r\n";
     // Appended, in text mode, the second report after the first.
-    EXPECT_EQ(read_file(log),
+    EXPECT_EQ(sys().contents("diag.log"),
               first + "forrtl: error (200): program aborting due to control-C event\r\r\n");
     EXPECT_EQ(err(), first); // shown only while the display was on
-    std::remove(log.c_str());
 }
 
 TEST_F(Report, UnopenableDiagnosticLogIsPassedOver) {
     set_env("FOR_DIAGNOSTIC_LOG_FILE", "/nonexistent-directory/diag.log");
+    sys().add_file("/nonexistent-directory/diag.log", fake::source_kind::regular_file).refuse_all =
+        ENOENT;
     ASSERT_FALSE(run([] { for__issue_diagnostic(status::console_event_abort, {"control-C"}); }));
     EXPECT_EQ(err(), "forrtl: error (200): program aborting due to control-C event\r\r\n");
 }

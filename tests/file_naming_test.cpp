@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "run_time_sandbox.h"
 #include "runtime/file_naming.h"
 #include "runtime/unit_table.h"
+#include "tests/support/sandbox.h"
 
 namespace omnidir {
 namespace {
 
-using testing_sandbox::fake;
-using testing_sandbox::RunTimeSandbox;
+using fake::sandbox;
 
 TEST(TrimName, DropsOuterBlanksAndTrailingNulsAndKeepsInnerBlanks) {
     using namespace std::string_literals;
@@ -87,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr const char* k_prompt = "File name missing or blank - please enter file name\r\nUNIT 66? ";
 
-class BlankName : public RunTimeSandbox {
+class BlankName : public sandbox {
   protected:
     void SetUp() override {
-        RunTimeSandbox::SetUp();
+        sandbox::SetUp();
         target_.number = 66;
     }
     unit_block target_;
@@ -108,7 +107,7 @@ TEST_F(BlankName, TakesTheNextCommandLineWordPerBlankName) {
 
 TEST_F(BlankName, ABlankWordIsConsumedAndThePromptAsks) {
     set_words({"omnidir", "   ", "second.txt"});
-    fake().input[platform::k_stdin] = "typed.txt\n";
+    sys().standard_input().bytes = "typed.txt\n";
     std::string name;
     EXPECT_EQ(substitute_blank_name(target_, name), status::ok);
     EXPECT_EQ(name, "typed.txt");
@@ -121,7 +120,7 @@ TEST_F(BlankName, ABlankWordIsConsumedAndThePromptAsks) {
 TEST_F(BlankName, PromptRepeatsUntilALineIsNotBlank) {
     using namespace std::string_literals;
     // An empty line, blanks, and NULs (dropped like trailing blanks) are all blank.
-    fake().input[platform::k_stdin] = "\n   \n\0\0\n  log.txt  \n"s;
+    sys().standard_input().bytes = "\n   \n\0\0\n  log.txt  \n"s;
     std::string name;
     EXPECT_EQ(substitute_blank_name(target_, name), status::ok);
     EXPECT_EQ(name, "log.txt");
@@ -129,7 +128,7 @@ TEST_F(BlankName, PromptRepeatsUntilALineIsNotBlank) {
 }
 
 TEST_F(BlankName, EndOfInputAtThePromptIsEndOfFile) {
-    fake().input[platform::k_stdin] = "  \n";
+    sys().standard_input().bytes = "  \n";
     std::string name;
     EXPECT_EQ(substitute_blank_name(target_, name), status::end_of_file);
     EXPECT_EQ(out(), std::string(k_prompt) + k_prompt);
@@ -141,7 +140,7 @@ TEST_F(BlankName, EndOfInputAtThePromptIsEndOfFile) {
 }
 
 TEST_F(BlankName, FailedPromptWriteIsErrorDuringWriteWithTheSystemError) {
-    fake().write_error[platform::k_stdout] = EPIPE;
+    sys().fail_writes(platform::k_stdout, EPIPE);
     std::string name;
     EXPECT_EQ(substitute_blank_name(target_, name), status::write_error);
     EXPECT_EQ(target_.last_os_error, EPIPE);

@@ -12,16 +12,15 @@
 #include "dialog/format_lists.h"
 #include "io/input/character_input.h"
 #include "io/output/write_statement.h"
-#include "run_time_sandbox.h"
 #include "runtime/open_close.h"
 #include "runtime/unit_table.h"
+#include "tests/support/sandbox.h"
 
 namespace omnidir {
 namespace {
 
+using fake::sandbox;
 using platform::open_mode;
-using testing_sandbox::fake;
-using testing_sandbox::RunTimeSandbox;
 
 constexpr std::int32_t k_log_unit = 66;
 constexpr std::size_t k_name_width = 70;
@@ -46,9 +45,9 @@ void write_header() {
     for_write_seq_fmt(cb, k_log_unit, k_dialog_flags, k_no_items, nullptr, dialog::FMTHDR.data());
 }
 
-std::vector<open_mode> modes_tried() {
+std::vector<open_mode> modes_tried(const fake::system& sys) {
     std::vector<open_mode> modes;
-    for (const auto& o : fake().opens)
+    for (const auto& o : sys.opens())
         modes.push_back(o.mode);
     return modes;
 }
@@ -62,19 +61,17 @@ struct failure_case {
     std::string report; // what reaches standard error
 };
 
-class OpenFailure : public RunTimeSandbox, public ::testing::WithParamInterface<failure_case> {};
+class OpenFailure : public sandbox, public ::testing::WithParamInterface<failure_case> {};
 
 TEST_P(OpenFailure, EndsTheRunWithTheMappedMessage) {
     const failure_case& c = GetParam();
-    fake().on_open = [&](const std::string&, open_mode) {
-        return platform::open_result{platform::k_invalid_handle, c.error};
-    };
+    sys().add_file("log.txt", fake::source_kind::regular_file).refuse_all = c.error;
     const auto ended = run([] { open_log("log.txt"); });
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(*ended, c.code);
     EXPECT_EQ(err(), c.report);
     // Read and write, then read only, then write only: the last failure is the one reported.
-    EXPECT_EQ(modes_tried(), k_all_three);
+    EXPECT_EQ(modes_tried(sys()), k_all_three);
     ASSERT_NE(find_unit(k_log_unit), nullptr);
     EXPECT_FALSE(find_unit(k_log_unit)->opened); // left unconnected
 }
@@ -113,17 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "forrtl: Input/output error\r\n"
                      "forrtl: severe (30): open failure, unit 66, file log.txt\r\r\n"}));
 
-class Open : public RunTimeSandbox {};
+class Open : public sandbox {};
 
 TEST_F(Open, ReadOnlyRetryConnectsAndTheFirstWriteIsWriteToReadonly) {
-    fake().on_open = [](const std::string&, open_mode m) {
-        if (m == open_mode::read_only)
-            return platform::open_result{20, 0};
-        return platform::open_result{platform::k_invalid_handle, EACCES};
-    };
-    fake().kinds[20] = platform::file_kind::disk;
+    fake::input_stream& ro = sys().add_file("ro.txt", fake::source_kind::regular_file, "kept");
+    ro.refused = {{open_mode::read_write_create, EACCES}, {open_mode::write_only_create, EACCES}};
     ASSERT_FALSE(run([] { EXPECT_EQ(open_log("ro.txt"), status::ok); }));
-    EXPECT_EQ(modes_tried(),
+    EXPECT_EQ(modes_tried(sys()),
               (std::vector<open_mode>{open_mode::read_write_create, open_mode::read_only}));
     ASSERT_NE(find_unit(k_log_unit), nullptr);
     EXPECT_TRUE(find_unit(k_log_unit)->read_only);
@@ -131,27 +124,23 @@ TEST_F(Open, ReadOnlyRetryConnectsAndTheFirstWriteIsWriteToReadonly) {
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(*ended, 0xC000002Fu);
     EXPECT_EQ(err(), "forrtl: severe (47): write to READONLY file, unit 66, file ro.txt\r\r\n");
-    EXPECT_TRUE(fake().written[20].empty()); // the file keeps its contents
+    EXPECT_EQ(sys().contents("ro.txt"), "kept");
 }
 
 TEST_F(Open, WriteOnlyRetryConnectsAFileThatTakesRecords) {
-    fake().on_open = [](const std::string&, open_mode m) {
-        if (m == open_mode::write_only_create)
-            return platform::open_result{21, 0};
-        return platform::open_result{platform::k_invalid_handle, EACCES};
-    };
-    fake().kinds[21] = platform::file_kind::disk;
+    fake::input_stream& wo = sys().add_file("wo.txt", fake::source_kind::regular_file);
+    wo.refused = {{open_mode::read_write_create, EACCES}, {open_mode::read_only, EACCES}};
     ASSERT_FALSE(run([] { open_log("wo.txt"); }));
-    EXPECT_EQ(modes_tried(), k_all_three);
+    EXPECT_EQ(modes_tried(sys()), k_all_three);
     EXPECT_TRUE(find_unit(k_log_unit)->write_only);
     ASSERT_FALSE(run(write_header));
-    EXPECT_EQ(fake().written[21], "\r\n Omnidirectional directivity from beamwidth\r\n\r\n"
-                                  " Supplement to Corvantis by Halbrecht\r\n\r\n");
+    EXPECT_EQ(sys().contents("wo.txt"), "\r\n Omnidirectional directivity from beamwidth\r\n\r\n"
+                                        " Supplement to Corvantis by Halbrecht\r\n\r\n");
 }
 
 TEST_F(Open, WildcardIsRefusedBeforeAnyOpen) {
     for (const char* name : {"log*.txt", "lo?.txt"}) {
-        fake().written.clear();
+        err().clear();
         const auto ended = run([&] { open_log(name); });
         ASSERT_TRUE(ended.has_value()) << name;
         EXPECT_EQ(*ended, 0xC000002Bu);
@@ -159,13 +148,13 @@ TEST_F(Open, WildcardIsRefusedBeforeAnyOpen) {
                                      "66, file ") +
                              name + "\r\r\n");
     }
-    EXPECT_TRUE(fake().opens.empty());
+    EXPECT_TRUE(sys().opens().empty());
 }
 
 TEST_F(Open, NameLosesItsOuterBlanksOnly) {
     ASSERT_FALSE(run([] { open_log("   my log.txt   "); }));
-    ASSERT_EQ(fake().opens.size(), 1u);
-    EXPECT_EQ(fake().opens[0].name, "my log.txt");
+    ASSERT_EQ(sys().opens().size(), 1u);
+    EXPECT_EQ(sys().opens()[0].name, "my log.txt");
     EXPECT_EQ(find_unit(k_log_unit)->name, "my log.txt");
     EXPECT_EQ(find_unit(k_log_unit)->cc, carriage_control::list);
     EXPECT_TRUE(find_unit(k_log_unit)->truncate_after_write); // an old file is replaced
@@ -174,8 +163,8 @@ TEST_F(Open, NameLosesItsOuterBlanksOnly) {
 TEST_F(Open, BlankNameTakesTheFirstCommandLineWord) {
     set_words({"omnidir", "first.txt", "second.txt"});
     ASSERT_FALSE(run([] { open_log(""); }));
-    ASSERT_EQ(fake().opens.size(), 1u);
-    EXPECT_EQ(fake().opens[0].name, "first.txt");
+    ASSERT_EQ(sys().opens().size(), 1u);
+    EXPECT_EQ(sys().opens()[0].name, "first.txt");
 }
 
 TEST_F(Open, EndOfInputAtTheNamePromptIsEndOfFileForUnknown) {
@@ -185,7 +174,7 @@ TEST_F(Open, EndOfInputAtTheNamePromptIsEndOfFileForUnknown) {
     EXPECT_EQ(out(), "File name missing or blank - please enter file name\r\nUNIT 66? ");
     EXPECT_EQ(err(), "forrtl: severe (24): end-of-file during read, unit 66, file "
                      "\"Unknown\"\r\r\n");
-    EXPECT_TRUE(fake().opens.empty());
+    EXPECT_TRUE(sys().opens().empty());
 }
 
 struct device_open {
@@ -196,7 +185,7 @@ struct device_open {
     bool per_statement;
 };
 
-class DeviceName : public RunTimeSandbox, public ::testing::WithParamInterface<device_open> {};
+class DeviceName : public sandbox, public ::testing::WithParamInterface<device_open> {};
 
 TEST_P(DeviceName, ConnectsAsTheTableSays) {
     const device_open& c = GetParam();
@@ -204,12 +193,12 @@ TEST_P(DeviceName, ConnectsAsTheTableSays) {
     const unit_block* u = find_unit(k_log_unit);
     ASSERT_NE(u, nullptr);
     if (c.opened == nullptr) {
-        EXPECT_TRUE(fake().opens.empty()) << c.typed;
+        EXPECT_TRUE(sys().opens().empty()) << c.typed;
         EXPECT_EQ(u->h, c.h) << c.typed;
         EXPECT_TRUE(u->standard_handle) << c.typed;
     } else {
-        ASSERT_EQ(fake().opens.size(), 1u) << c.typed;
-        EXPECT_EQ(fake().opens[0].name, c.opened) << c.typed;
+        ASSERT_EQ(sys().opens().size(), 1u) << c.typed;
+        EXPECT_EQ(sys().opens()[0].name, c.opened) << c.typed;
     }
     EXPECT_EQ(u->cc, c.cc) << c.typed;
     EXPECT_EQ(u->per_statement_handle, c.per_statement) << c.typed;
@@ -236,18 +225,18 @@ TEST_F(Open, Fort6NamesTheFileOfUnit6WithListRecords) {
         control_block cb;
         for_write_seq_fmt(cb, 6, k_dialog_flags, k_no_items, nullptr, dialog::FMTOPN.data());
     }));
-    ASSERT_EQ(fake().opens.size(), 1u);
-    EXPECT_EQ(fake().opens[0].name, "screen.txt");
+    ASSERT_EQ(sys().opens().size(), 1u);
+    EXPECT_EQ(sys().opens()[0].name, "screen.txt");
     const unit_block* u = find_unit(6);
     EXPECT_EQ(u->cc, carriage_control::list);
     // The title went out whole with its blank; the question is pending.
-    EXPECT_EQ(fake().written[10], " Omnidirectional directivity from beamwidth\r\n");
+    EXPECT_EQ(sys().contents("screen.txt"), " Omnidirectional directivity from beamwidth\r\n");
     EXPECT_TRUE(out().empty());
 }
 
 TEST_F(Open, Fort5NamesTheFileUnit5ReadsFrom) {
     set_env("FORT5", "answers.txt");
-    fake().input[10] = "log.txt\n";
+    sys().add_file("answers.txt", fake::source_kind::regular_file, "log.txt\n");
     std::array<char, k_name_width> name{};
     ASSERT_FALSE(run([&] {
         control_block cb;
@@ -255,10 +244,10 @@ TEST_F(Open, Fort5NamesTheFileUnit5ReadsFrom) {
         const arg_slot args[] = {k_name_width, address_slot(name.data())};
         for_read_seq_fmt(cb, 5, k_dialog_flags, item, args, dialog::FMTNAM.data());
     }));
-    ASSERT_EQ(fake().opens.size(), 1u);
-    EXPECT_EQ(fake().opens[0].name, "answers.txt");
+    ASSERT_EQ(sys().opens().size(), 1u);
+    EXPECT_EQ(sys().opens()[0].name, "answers.txt");
     EXPECT_EQ(std::string(name.data(), 7), "log.txt");
-    EXPECT_TRUE(fake().input_at[platform::k_stdin] == 0); // standard input untouched
+    EXPECT_TRUE(sys().standard_input().requests.empty()); // standard input untouched
 }
 
 TEST_F(Open, CloseAtExitPaysTheConsolesOwedLineFeedAndKeepsStandardHandles) {
@@ -271,7 +260,7 @@ TEST_F(Open, CloseAtExitPaysTheConsolesOwedLineFeedAndKeepsStandardHandles) {
                      "Corvantis by Halbrecht\r\n\r");
     for__exit_handler();
     EXPECT_EQ(out().back(), '\n');
-    EXPECT_EQ(fake().closed, (std::vector<platform::handle>{10})); // the log file only
+    EXPECT_EQ(sys().closed(), (std::vector<platform::handle>{10})); // the log file only
     EXPECT_EQ(find_unit(6), nullptr);
     EXPECT_EQ(find_unit(k_log_unit), nullptr);
 }
@@ -282,8 +271,11 @@ TEST_F(Open, CloseInterruptedBySignalIsNoCloseError) {
         open_log("log.txt");
         write_header();
     }));
-    platform::calls().close_file = [](platform::handle) { return EINTR; };
+    // The exit handling's next call is the log file's close.
+    sys().inject({sys().calls().size(), EINTR, false});
     EXPECT_FALSE(run([] { for__exit_handler(); }));
+    ASSERT_TRUE(sys().injected());
+    EXPECT_EQ(sys().calls().back().c, fake::call::close);
     EXPECT_EQ(err(), "");
     EXPECT_EQ(find_unit(k_log_unit), nullptr);
 }
@@ -295,12 +287,11 @@ TEST_F(Open, FailedCloseAtExitNamesTheFile) {
         control_block cb;
         for_write_seq_fmt(cb, 6, k_dialog_flags, k_no_items, nullptr, dialog::FMTHDR.data());
     }));
-    fake().write_error[platform::k_stdout] = EPIPE;
+    sys().fail_next_write(platform::k_stdout, EPIPE);
     set_env("FOR_DISABLE_STACK_TRACE", "yes");
     EXPECT_EQ(run([] { for__exit_handler(); }), 0xC000001Cu); // 28 to the parent
     EXPECT_EQ(err(), "forrtl: Broken pipe\r\nforrtl: severe (28): CLOSE error, unit 6, file "
                      "CONOUT$\r\r\n");
-    fake().write_error.clear();
 }
 
 TEST(RealOpen, DirectoryIsNeverConnected) {

@@ -27,7 +27,7 @@ class RecordOutput : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = platform::calls();
-        platform::calls().write_all = recording_write;
+        platform::calls().write = recording_write;
         g_written.clear();
         g_fail_with = 0;
     }

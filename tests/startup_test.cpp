@@ -7,15 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/os.h"
-#include "run_time_sandbox.h"
 #include "runtime/startup.h"
+#include "tests/support/sandbox.h"
 
 namespace omnidir {
 namespace {
 
-using testing_sandbox::RunTimeSandbox;
+using fake::sandbox;
 
-class DivisionCheck : public RunTimeSandbox {};
+class DivisionCheck : public sandbox {};
 
 TEST_F(DivisionCheck, CorrectDividerIsSilent) {
     EXPECT_FALSE(run([] { for_check_flawed_pentium(); }));

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "run_time_sandbox.h"
 #include "runtime/unit_table.h"
+#include "tests/support/sandbox.h"
 
 namespace omnidir {
 namespace {
 
-using testing_sandbox::RunTimeSandbox;
+using fake::sandbox;
 
 TEST(UnitSlots, DirectSlotsAndHashBuckets) {
     const struct {
@@ -24,7 +24,7 @@ TEST(UnitSlots, DirectSlotsAndHashBuckets) {
         EXPECT_EQ(slot_of(c.unit), c.slot) << "unit " << c.unit;
 }
 
-class UnitTable : public RunTimeSandbox {
+class UnitTable : public sandbox {
   protected:
     static unit_block* take(std::int32_t n, control_block* cb = nullptr) {
         unit_block* u = nullptr;

@@ -184,7 +184,10 @@ status for__get_su(unit_block& u) {
         // read byte by byte.
         g_stdin_consumed += static_cast<std::int64_t>(u.next_record - start - (synthetic ? 1 : 0));
         int err = 0;
-        platform::seek(u.h, g_stdin_consumed, platform::seek_from::start, &err);
+        if (platform::seek(u.h, g_stdin_consumed, platform::seek_from::start, &err) < 0) {
+            u.last_os_error = err;
+            return status::read_error;
+        }
     }
     u.record_in_buffer = true;
     u.pad_count = 0;

@@ -94,6 +94,11 @@ std::ptrdiff_t for__write_output(unit_block* u, const char* bytes, std::size_t c
     {
         blocking_call wait;
         r = platform::write_all(h, bytes, count);
+        if (r.bytes < 0 && r.partial > 0 && u != nullptr && u->disk_file) {
+            // Part of the record went out (a full disk, the file-size limit): it is taken back,
+            // so that the file holds whole records only. The write's own failure is reported.
+            platform::cut_back(h, r.partial);
+        }
     }
     if (r.bytes < 0) {
         give_way_to_hang_up(h);
@@ -132,18 +137,18 @@ status grow_record(unit_block& u, std::size_t needed) {
 }
 
 status for__put_sf(unit_block& u) {
-    const bool prompt = u.lf != nullptr && u.lf->pending && u.lf->pending_owner == &u;
-    status s = u.cc == carriage_control::console ? put_console(u, prompt) : put_list(u);
-    if (failed(s))
-        return s;
     if (u.truncate_after_write) {
-        u.truncate_after_write = false;
+        // Subtle: the file is cut where this record begins, just before it goes out: the same
+        // file as a cut after it, but a cut that fails leaves the old file whole instead of the
+        // new record in front of the old one's tail.
         if (int err = platform::truncate_here(u.h); err != 0) {
             u.last_os_error = err;
             return status::write_error;
         }
+        u.truncate_after_write = false;
     }
-    return status::ok;
+    const bool prompt = u.lf != nullptr && u.lf->pending && u.lf->pending_owner == &u;
+    return u.cc == carriage_control::console ? put_console(u, prompt) : put_list(u);
 }
 
 status flush_pending(unit_block& taker) {

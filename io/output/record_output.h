@@ -13,7 +13,8 @@ struct unit_block;
 
 // Writes the record between record start and the high-water position as one system write (an
 // owed line feed on a file unit goes first, on its own), and updates the device's line state.
-// Cuts the file after the write when the unit's truncate-after-write mark is set.
+// With the unit's truncate-after-write mark set, the file is cut where the record begins.
+// A write to a regular file that fails part-way is taken back to the record's start.
 status for__put_sf(unit_block& u);
 
 // Hands bytes to the system on the unit's handle (standard output with no unit). Returns the

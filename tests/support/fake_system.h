@@ -1,24 +1,72 @@
-// Scripted system calls for the run-time's tests and fuzz targets: standard input (and named
-// input files) served from strings the way a regular file, a pipe or a terminal serves them,
-// every write captured per handle, and exit turned into an exception carrying the status, so
-// that a severe report ends one "run" and not the test process. Header-only: the test
-// executable takes only tests/*_test.cpp, and the fuzz targets include it too.
+// The one fake of the system calls, for every test and fuzz target of the run-time: files held
+// in memory (standard input served the way a regular file, a pipe or a terminal serves it, named
+// files created and replaced as the system would, with a size limit where a test wants a full
+// disk), every write captured, and exit turned into an exception carrying the status, so that a
+// severe report ends one "run" and not the process. Header-only: the test executable takes only
+// tests/*_test.cpp, and the fuzz targets include it too.
+//
+// It replaces the table of raw calls (platform/os.h), one attempt each, below the retry of EINTR
+// and the continuation of a short write: what it injects goes through the run-time's own retry
+// logic. Every call is counted in the order made, so that a fault test can make the k-th call of a
+// session fail; a call added to the table needs its fake here (the size check below fails until
+// it has one), and from then on every fault test reaches it.
 #pragma once
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os.h"
+#include "runtime/file_naming.h"
 #include "runtime/open_close.h"
 #include "runtime/termination.h"
 #include "runtime/unit_table.h"
+#include "tests/support/failing_allocator.h"
 
 namespace omnidir::fake {
+
+// Variables a run may consult; every test starts with all of them unset.
+inline const std::vector<std::string>& run_time_variables() {
+    static const std::vector<std::string> names = {
+        "FORT0",
+        "FORT5",
+        "FORT6",
+        "FORT66",
+        "FOR_DISABLE_STACK_TRACE",
+        "FOR_ENABLE_VERBOSE_STACK_TRACE",
+        "FOR_FULL_SRC_FILE_SPEC",
+        "FOR_DIAGNOSTIC_LOG_FILE",
+        "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
+        "FOR_GENERATE_DEBUG_EXCEPTION",
+        "FOR__IS_DEBUGGER_PRESENT",
+        "FOR_NOERROR_DIALOGS",
+        "FOR_IGNORE_EXCEPTIONS",
+        "FOR_RUN_FLAWED_PENTIUM",
+        "FOR_ABORT_ON_SEVERE",
+        "FOR_DUMP_ON_SEVERE",
+    };
+    return names;
+}
+
+inline void clear_run_time_variables() {
+    for (const std::string& name : run_time_variables())
+        ::unsetenv(name.c_str());
+}
+
+inline void set_words(const std::vector<std::string>& words) {
+    std::vector<std::string> copy = words;
+    std::vector<char*> argv;
+    for (std::string& w : copy)
+        argv.push_back(w.data());
+    platform::set_arguments(static_cast<int>(argv.size()), argv.data());
+    restart_blank_name_words();
+}
 
 // Thrown by the replaced exit: the status the run ended with, all 32 bits of it.
 struct run_ended {
@@ -52,11 +100,51 @@ inline platform::file_kind file_kind_of(source_kind kind) {
     return platform::file_kind::other;
 }
 
+// The calls of the table, as the call log names them.
+enum class call : std::uint8_t {
+    open,
+    read,
+    write,
+    seek,
+    truncate,
+    kind,
+    close,
+    duplicate_onto,
+    hung_up,
+    lock
+};
+
+inline const char* call_name(call c) {
+    constexpr const char* names[] = {"open", "read",  "write",          "seek",    "truncate",
+                                     "kind", "close", "duplicate_onto", "hung_up", "lock"};
+    return names[static_cast<int>(c)];
+}
+
+// A failure made at one call: the call with that index (from 0, in the order the calls are made)
+// fails with the error, or, for a short write, moves one byte only.
+struct injection {
+    std::size_t at = SIZE_MAX;
+    int error = 0;
+    bool short_write = false;
+};
+
+// One call as the call log keeps it: which, and on which handle (none for an open).
+struct call_record {
+    call c;
+    platform::handle h;
+};
+
+// Thrown when a run goes on making calls far beyond any session's: a loop that never ends.
+struct runaway {};
+constexpr std::size_t k_call_limit = 200000;
+
 constexpr platform::handle k_first_named_handle = 10;
 
-// One readable stream: its bytes, how far it has been read, and how it answers a read.
+// One file: its bytes, how far it has been read or written (one offset per file: the run-time
+// opens a file once at a time), and how it answers.
 struct input_stream {
     source_kind kind = source_kind::regular_file;
+    bool directory = false;
     std::string bytes;
     std::size_t offset = 0;
     // Offsets at which a read stops short, as a writer's separate writes or Ctrl+D typed after
@@ -65,6 +153,13 @@ struct input_stream {
     // From this offset on every read fails with read_error.
     std::size_t fail_from = SIZE_MAX;
     int read_error = 0;
+    // A regular file grows to this size at most: a write that reaches it moves what fits and the
+    // next fails with full_error (a full disk ENOSPC, the file-size limit EFBIG).
+    std::size_t capacity = SIZE_MAX;
+    int full_error = ENOSPC;
+    // Opens of the file fail with this error, by mode; every mode when refuse_all is set.
+    std::map<platform::open_mode, int> refused;
+    int refuse_all = 0;
     // Every read's requested size, in order.
     std::vector<std::size_t> requests;
 
@@ -81,35 +176,55 @@ struct input_stream {
         for (std::size_t b : breaks)
             if (b > offset && b < end)
                 end = b;
-        const std::size_t n = end - offset;
+        const std::size_t n = end > offset ? end - offset : 0;
         bytes.copy(to, n, offset);
-        offset = end;
+        offset += n;
         return {static_cast<std::ptrdiff_t>(n), 0};
     }
+
+    platform::io_result write(const char* from, std::size_t count, bool append) {
+        if (kind != source_kind::regular_file) {
+            bytes.append(from, count);
+            return {static_cast<std::ptrdiff_t>(count), 0};
+        }
+        if (append)
+            offset = bytes.size();
+        if (offset >= capacity)
+            return {-1, full_error};
+        const std::size_t n = std::min(count, capacity - offset);
+        if (bytes.size() < offset + n)
+            bytes.resize(offset + n, '\0');
+        bytes.replace(offset, n, from, n);
+        offset += n;
+        return {static_cast<std::ptrdiff_t>(n), 0};
+    }
+};
+
+struct open_call {
+    std::string name;
+    platform::open_mode mode;
 };
 
 // Installs itself on construction and puts the real calls back on destruction, after closing
 // every unit the run left connected. One at a time.
 class system {
   public:
-    explicit system(source_kind stdin_kind, std::string input = {},
+    explicit system(source_kind stdin_kind = source_kind::pipe, std::string input = {},
                     source_kind stdout_kind = source_kind::terminal)
-        : saved_(platform::calls()), stdout_kind_(stdout_kind) {
-        input_stream& in = streams_[platform::k_stdin];
+        : saved_(platform::calls()) {
+        input_stream& in = files_["<stdin>"];
         in.kind = stdin_kind;
         in.bytes = std::move(input);
+        files_["<stdout>"].kind = stdout_kind;
+        files_["<stderr>"].kind = source_kind::pipe;
+        files_["/dev/null"].kind = source_kind::terminal;
+        handles_[platform::k_stdin] = {"<stdin>", true, false, false};
+        handles_[platform::k_stdout] = {"<stdout>", false, true, false};
+        handles_[platform::k_stderr] = {"<stderr>", false, true, false};
         active() = this;
-        platform::system_calls& c = platform::calls();
-        c.open_file = open_file;
-        c.read_some = read_some;
-        c.write_all = write_all;
-        c.truncate_here = [](platform::handle) { return 0; };
-        c.seek = seek;
-        c.close_file = [](platform::handle) { return 0; };
-        c.kind_of = kind_of;
-        c.exit = [](std::uint32_t status) { throw run_ended{status}; };
-        c.hung_up = [](platform::handle) { return false; };
-        c.lock_exclusive = [](platform::handle) { return 0; };
+        platform::calls() = platform::system_calls{
+            fake_open,  fake_read,           fake_write, fake_seek,    fake_truncate, fake_kind,
+            fake_close, fake_duplicate_onto, fake_exit,  fake_hung_up, fake_lock};
     }
     ~system() {
         try {
@@ -123,20 +238,39 @@ class system {
     system(const system&) = delete;
     system& operator=(const system&) = delete;
 
-    input_stream& standard_input() { return streams_[platform::k_stdin]; }
-    // Adds an input file that open_file finds by name (for a unit connected through FORTn).
-    input_stream& add_input_file(const std::string& name, source_kind kind, std::string bytes) {
-        const platform::handle h = k_first_named_handle + static_cast<int>(names_.size());
-        names_[name] = h;
-        input_stream& s = streams_[h];
+    input_stream& standard_input() { return files_["<stdin>"]; }
+    // A file that open finds by name: an input file for a unit connected through FORTn, an
+    // existing log file, or one whose opens fail.
+    input_stream& add_file(const std::string& name, source_kind kind, std::string bytes = {}) {
+        input_stream& s = files_[name];
         s.kind = kind;
         s.bytes = std::move(bytes);
         return s;
     }
+    input_stream& add_input_file(const std::string& name, source_kind kind, std::string bytes) {
+        return add_file(name, kind, std::move(bytes));
+    }
+    void add_directory(const std::string& name) { files_[name].directory = true; }
+    bool exists(const std::string& name) const { return files_.count(name) != 0; }
+    // The bytes of a named file now.
+    const std::string& contents(const std::string& name) { return files_[name].bytes; }
 
+    // Every byte written through the handle, in order.
     const std::string& written(platform::handle h) { return written_[h]; }
+    std::string& out() { return written_[platform::k_stdout]; }
+    std::string& err() { return written_[platform::k_stderr]; }
     // The next write on the handle fails with the error; the ones after it succeed again.
-    void fail_next_write(platform::handle h, int error) { write_failures_[h] = error; }
+    void fail_next_write(platform::handle h, int error) { write_failures_[h] = {error, false}; }
+    // Every write on the handle fails with the error.
+    void fail_writes(platform::handle h, int error) { write_failures_[h] = {error, true}; }
+
+    const std::vector<open_call>& opens() const { return opens_; }
+    const std::vector<platform::handle>& closed() const { return closed_; }
+    // Every call made so far, in order.
+    const std::vector<call_record>& calls() const { return log_; }
+    void inject(const injection& i) { injection_ = i; }
+    // Whether the injection met its call.
+    bool injected() const { return injected_; }
 
     // Every run-time unit closed and removed from the table, as the exit handling would leave
     // it (without its run-wide marks): the next run starts afresh.
@@ -158,76 +292,206 @@ class system {
     }
 
   private:
+    struct open_handle {
+        std::string name;
+        bool readable = false;
+        bool writable = false;
+        bool append = false;
+    };
+    struct write_failure {
+        int error;
+        bool persistent;
+    };
+
     static system*& active() {
         static system* current = nullptr;
         return current;
     }
 
-    input_stream* stream_of(platform::handle h) {
-        auto it = streams_.find(h);
-        return it != streams_.end() ? &it->second : nullptr;
+    // Counts the call and answers whether it is the one to fail.
+    std::optional<injection> gate(call c, platform::handle h = platform::k_invalid_handle) {
+        const std::size_t index = log_.size();
+        if (index >= k_call_limit)
+            throw runaway{};
+        log_.push_back({c, h});
+        if (index != injection_.at)
+            return std::nullopt;
+        if (injection_.short_write && c != call::write)
+            return std::nullopt;
+        injected_ = true;
+        return injection_;
     }
 
-    static platform::open_result open_file(const std::string& name, platform::open_mode) {
-        const auto& names = active()->names_;
-        if (auto it = names.find(name); it != names.end())
-            return {it->second, 0};
-        return {platform::k_invalid_handle, ENOENT};
+    open_handle* handle_of(platform::handle h) {
+        auto it = handles_.find(h);
+        return it != handles_.end() ? &it->second : nullptr;
     }
-    static platform::io_result read_some(platform::handle h, char* to, std::size_t count) {
-        input_stream* s = active()->stream_of(h);
-        if (s == nullptr)
-            return {-1, EBADF};
-        return s->read(to, count);
+    input_stream* file_of(platform::handle h) {
+        open_handle* o = handle_of(h);
+        return o != nullptr ? &files_[o->name] : nullptr;
     }
-    static platform::io_result write_all(platform::handle h, const char* bytes, std::size_t count) {
+
+    static platform::open_result fake_open(const char* name, platform::open_mode mode) {
+        allocation_pause pause;
         system& self = *active();
+        if (auto i = self.gate(call::open))
+            return {platform::k_invalid_handle, i->error};
+        self.opens_.push_back({name, mode});
+        using platform::open_mode;
+        const bool appends =
+            mode == open_mode::append_create || mode == open_mode::append_create_no_wait;
+        const bool creates =
+            mode == open_mode::read_write_create || mode == open_mode::write_only_create || appends;
+        auto it = self.files_.find(name);
+        if (it == self.files_.end()) {
+            if (!creates)
+                return {platform::k_invalid_handle, ENOENT};
+            it = self.files_.emplace(name, input_stream{}).first;
+        }
+        input_stream& f = it->second;
+        if (f.refuse_all != 0)
+            return {platform::k_invalid_handle, f.refuse_all};
+        if (auto r = f.refused.find(mode); r != f.refused.end())
+            return {platform::k_invalid_handle, r->second};
+        const platform::handle h = self.next_handle_++;
+        open_handle& o = self.handles_[h];
+        o.name = name;
+        o.readable = mode != open_mode::write_only_create && !appends;
+        o.writable = mode != open_mode::read_only;
+        o.append = appends;
+        f.offset = 0;
+        return {h, 0};
+    }
+    static platform::io_result fake_read(platform::handle h, char* to, std::size_t count) {
+        allocation_pause pause;
+        system& self = *active();
+        if (auto i = self.gate(call::read, h))
+            return {-1, i->error};
+        open_handle* o = self.handle_of(h);
+        if (o == nullptr || !o->readable)
+            return {-1, EBADF};
+        return self.files_[o->name].read(to, count);
+    }
+    static platform::io_result fake_write(platform::handle h, const char* bytes,
+                                          std::size_t count) {
+        allocation_pause pause;
+        system& self = *active();
+        const auto i = self.gate(call::write, h);
+        if (i && !i->short_write)
+            return {-1, i->error};
         if (auto f = self.write_failures_.find(h); f != self.write_failures_.end()) {
-            const int error = f->second;
-            self.write_failures_.erase(f);
+            const int error = f->second.error;
+            if (!f->second.persistent)
+                self.write_failures_.erase(f);
             return {-1, error};
         }
-        self.written_[h].append(bytes, count);
-        return {static_cast<std::ptrdiff_t>(count), 0};
+        open_handle* o = self.handle_of(h);
+        if (o == nullptr || !o->writable)
+            return {-1, EBADF};
+        const std::size_t n = i ? std::min<std::size_t>(count, 1) : count;
+        const platform::io_result r = self.files_[o->name].write(bytes, n, o->append);
+        if (r.bytes > 0)
+            self.written_[h].append(bytes, static_cast<std::size_t>(r.bytes));
+        return r;
     }
-    static std::int64_t seek(platform::handle h, std::int64_t offset, int whence, int* error) {
-        input_stream* s = active()->stream_of(h);
-        if (s == nullptr || s->kind != source_kind::regular_file) {
-            if (error != nullptr)
-                *error = s == nullptr ? EBADF : ESPIPE;
-            return -1;
-        }
+    static platform::offset_result fake_seek(platform::handle h, std::int64_t offset,
+                                             platform::seek_from whence) {
+        allocation_pause pause;
+        system& self = *active();
+        if (auto i = self.gate(call::seek, h))
+            return {-1, i->error};
+        input_stream* s = self.file_of(h);
+        if (s == nullptr)
+            return {-1, EBADF};
+        if (s->kind != source_kind::regular_file)
+            return {-1, ESPIPE};
         std::int64_t base = 0;
-        if (whence == static_cast<int>(platform::seek_from::current))
+        if (whence == platform::seek_from::current)
             base = static_cast<std::int64_t>(s->offset);
-        else if (whence == static_cast<int>(platform::seek_from::end))
+        else if (whence == platform::seek_from::end)
             base = static_cast<std::int64_t>(s->bytes.size());
         const std::int64_t to = base + offset;
-        if (to < 0) {
-            if (error != nullptr)
-                *error = EINVAL;
-            return -1;
-        }
+        if (to < 0)
+            return {-1, EINVAL};
         s->offset = static_cast<std::size_t>(to);
-        return to;
+        return {to, 0};
     }
-    static platform::file_kind kind_of(platform::handle h) {
+    static int fake_truncate(platform::handle h, std::int64_t length) {
+        allocation_pause pause;
         system& self = *active();
-        if (h == platform::k_stdout)
-            return file_kind_of(self.stdout_kind_);
-        if (h == platform::k_stderr)
-            return file_kind_of(source_kind::pipe);
-        if (input_stream* s = self.stream_of(h))
-            return file_kind_of(s->kind);
-        return platform::file_kind::unknown;
+        if (auto i = self.gate(call::truncate, h))
+            return i->error;
+        open_handle* o = self.handle_of(h);
+        if (o == nullptr || !o->writable)
+            return EBADF;
+        input_stream& s = self.files_[o->name];
+        if (s.kind != source_kind::regular_file || length < 0)
+            return EINVAL;
+        s.bytes.resize(static_cast<std::size_t>(length), '\0');
+        return 0;
+    }
+    static platform::kind_result fake_kind(platform::handle h) {
+        allocation_pause pause;
+        system& self = *active();
+        if (auto i = self.gate(call::kind, h))
+            return {platform::file_kind::unknown, i->error};
+        input_stream* s = self.file_of(h);
+        if (s == nullptr)
+            return {platform::file_kind::unknown, EBADF};
+        if (s->directory)
+            return {platform::file_kind::directory, 0};
+        return {file_kind_of(s->kind), 0};
+    }
+    static int fake_close(platform::handle h) {
+        allocation_pause pause;
+        system& self = *active();
+        const auto i = self.gate(call::close, h);
+        // The descriptor is released whatever close answers, as on this system.
+        if (self.handles_.erase(h) == 0)
+            return EBADF;
+        self.closed_.push_back(h);
+        return i ? i->error : 0;
+    }
+    static int fake_duplicate_onto(platform::handle from, platform::handle to) {
+        allocation_pause pause;
+        system& self = *active();
+        if (auto i = self.gate(call::duplicate_onto, to))
+            return i->error;
+        open_handle* o = self.handle_of(from);
+        if (o == nullptr)
+            return EBADF;
+        self.handles_[to] = *o;
+        return 0;
+    }
+    [[noreturn]] static void fake_exit(std::uint32_t status) { throw run_ended{status}; }
+    // No fake terminal ever hangs up; the call is counted all the same.
+    static bool fake_hung_up(platform::handle h) {
+        allocation_pause pause;
+        active()->gate(call::hung_up, h);
+        return false;
+    }
+    // The fake's files are this run's alone: the lock is always had, unless injected away.
+    static int fake_lock(platform::handle h) {
+        allocation_pause pause;
+        if (auto i = active()->gate(call::lock, h))
+            return i->error;
+        return 0;
     }
 
+    static_assert(sizeof(platform::system_calls) == 11 * sizeof(void (*)()),
+                  "a call of the table has no fake here");
+
     platform::system_calls saved_;
-    source_kind stdout_kind_;
-    std::map<platform::handle, input_stream> streams_;
-    std::map<std::string, platform::handle> names_;
+    std::map<std::string, input_stream> files_;
+    std::map<platform::handle, open_handle> handles_;
+    platform::handle next_handle_ = k_first_named_handle;
     std::map<platform::handle, std::string> written_;
-    std::map<platform::handle, int> write_failures_;
+    std::map<platform::handle, write_failure> write_failures_;
+    std::vector<open_call> opens_;
+    std::vector<platform::handle> closed_;
+    std::vector<call_record> log_;
+    injection injection_;
+    bool injected_ = false;
 };
 
 // Runs one piece of a session; returns the status the run ended with, or 0 when it went on.

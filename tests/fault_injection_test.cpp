@@ -1,0 +1,163 @@
+// Every system call of a whole session failing in turn, and memory running out at every
+// allocation of it: whatever fails, the run ends with no crash and no endless loop; an
+// interrupted call and a short write change nothing at all; any other failure gives a report
+// line and a status that is not 0; and the log file is either untouched or the clean run's
+// records up to one of their ends.
+#include <cerrno>
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/session.h"
+
+namespace omnidir {
+namespace {
+
+using fake::outcome;
+using fake::session;
+using fake::source_kind;
+
+constexpr std::uint32_t k_insufficient_memory = 0xC0000029u;
+
+struct session_case {
+    const char* name;
+    session s;
+    std::uint32_t clean_status;
+};
+
+std::string old_log() {
+    std::string text;
+    while (text.size() < 3000)
+        text += "an older run's line\n";
+    return text.substr(0, 3000);
+}
+
+const session_case k_sessions[] = {
+    {"typical_with_log_file",
+     {source_kind::regular_file,
+      source_kind::terminal,
+      "y\nlog.txt\n30 90\n60 60\n0 0\n",
+      old_log(),
+      {},
+      {}},
+     0},
+    {"end_of_input",
+     {source_kind::pipe, source_kind::pipe, "y\nlog.txt\n30 90\n", std::nullopt, {}, {}},
+     0xC0000018u},
+    {"math_error",
+     {source_kind::terminal, source_kind::terminal, "y\nlog.txt\n30 360\n", std::nullopt, {}, {}},
+     3},
+};
+
+struct failure_kind {
+    const char* name;
+    int error;
+    bool short_write;
+    bool unnoticed; // the retry above the call makes it as if nothing had happened
+};
+
+constexpr failure_kind k_failures[] = {
+    {"EIO", EIO, false, false},     {"ENOSPC", ENOSPC, false, false},
+    {"EINTR", EINTR, false, true},  {"EAGAIN", EAGAIN, false, false},
+    {"short write", 0, true, true},
+};
+
+std::string where(const outcome& clean, std::size_t k, const char* kind) {
+    const fake::call_record& c = clean.calls[k];
+    return std::string(kind) + " at call " + std::to_string(k) + " (" + fake::call_name(c.c) +
+           " on handle " + std::to_string(c.h) + ")";
+}
+
+// The run every injection is compared with. Subtle: the first run of a process makes the
+// allocations that last for the process (a function's static table, say), so the reference is
+// the second.
+outcome clean_run(const session& s) {
+    fake::run_session(s);
+    return fake::run_session(s);
+}
+
+class FaultInjection : public ::testing::TestWithParam<session_case> {};
+
+TEST_P(FaultInjection, EveryCallFailingInTurn) {
+    const session_case& sc = GetParam();
+    const outcome clean = clean_run(sc.s);
+    ASSERT_TRUE(clean.ended) << clean.escaped;
+    ASSERT_EQ(clean.status, sc.clean_status) << clean.err;
+    ASSERT_FALSE(clean.calls.empty());
+
+    std::map<std::string, std::size_t> met; // injections that met their call, per kind
+    std::size_t points = 0;
+    for (std::size_t k = 0; k < clean.calls.size(); ++k) {
+        for (const failure_kind& f : k_failures) {
+            if (f.short_write && clean.calls[k].c != fake::call::write)
+                continue;
+            ++points;
+            const outcome o = fake::run_session(sc.s, {k, f.error, f.short_write});
+            const std::string at = where(clean, k, f.name);
+            ASSERT_TRUE(o.ended) << at << ": " << o.escaped;
+            if (o.injected)
+                ++met[f.name];
+            EXPECT_TRUE(o.injected) << at << ": the run never made the call";
+            if (f.unnoticed) {
+                EXPECT_EQ(o.status, clean.status) << at;
+                EXPECT_EQ(o.out, clean.out) << at;
+                EXPECT_EQ(o.err, clean.err) << at;
+                EXPECT_EQ(o.log, clean.log) << at;
+                continue;
+            }
+            EXPECT_NE(o.status & 0xFFu, 0u) << at << "\n" << o.err;
+            // A report that cannot reach standard error is the one exception.
+            const bool report_failed =
+                clean.calls[k].c == fake::call::write && clean.calls[k].h == platform::k_stderr;
+            if (!report_failed) {
+                EXPECT_TRUE(fake::has_report_line(o.err)) << at << "\n" << o.err;
+            }
+            EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "")
+                << at << "\n"
+                << (o.log ? *o.log : "");
+        }
+    }
+    std::size_t all_met = 0;
+    std::cout << "[ points   ] " << sc.name << ": " << clean.calls.size() << " calls, " << points
+              << " injections:";
+    for (const auto& [kind, n] : met) {
+        std::cout << " " << kind << " " << n;
+        all_met += n;
+    }
+    std::cout << "\n";
+    EXPECT_EQ(all_met, points);
+}
+
+TEST_P(FaultInjection, MemoryRunningOutAtEveryAllocation) {
+    const session_case& sc = GetParam();
+    const outcome clean = clean_run(sc.s);
+    ASSERT_TRUE(clean.ended) << clean.escaped;
+    ASSERT_GT(clean.allocations, 0u);
+    std::size_t failed = 0;
+    for (std::size_t k = 0; k < clean.allocations; ++k) {
+        const outcome o = fake::run_session(sc.s, {}, k);
+        const std::string at = "memory gone from allocation " + std::to_string(k);
+        ASSERT_TRUE(o.ended) << at << ": " << o.escaped;
+        if (o.allocation_failed)
+            ++failed;
+        EXPECT_TRUE(o.allocation_failed) << at;
+        EXPECT_EQ(o.status, k_insufficient_memory) << at << "\n" << o.err;
+        EXPECT_NE(o.err.find("forrtl: severe (41): insufficient virtual memory\r\r\n"),
+                  std::string::npos)
+            << at << "\n"
+            << o.err;
+        EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "") << at;
+    }
+    std::cout << "[ points   ] " << sc.name << ": " << clean.allocations << " allocations, "
+              << failed << " made to fail\n";
+    EXPECT_EQ(failed, clean.allocations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, FaultInjection, ::testing::ValuesIn(k_sessions),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+} // namespace
+} // namespace omnidir

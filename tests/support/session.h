@@ -1,0 +1,119 @@
+// A whole run of the dialog inside the test process, on the fake system: standard input, the
+// command line, a few variables and an existing log file as the session gives them, a failure
+// injected at one call or memory running out at one allocation, and what the run left behind.
+// Also the invariants every run keeps however it ends. Header-only, for the fault tests and the
+// whole-program fuzz target.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dialog/dialog_driver.h"
+#include "runtime/memory_reserve.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/fake_system.h"
+
+namespace omnidir::fake {
+
+constexpr const char* k_log_name = "log.txt";
+
+struct session {
+    source_kind stdin_kind = source_kind::pipe;
+    source_kind stdout_kind = source_kind::terminal;
+    std::string input;
+    std::optional<std::string> old_log; // the log file's contents before the run, if it exists
+    std::vector<std::string> words;     // after the program's name
+    std::vector<std::pair<std::string, std::string>> variables;
+    // The log file holds this many bytes at most; a write that reaches it fails with the error.
+    std::size_t log_capacity = SIZE_MAX;
+    int log_full_error = ENOSPC;
+};
+
+struct outcome {
+    std::uint32_t status = 0;
+    bool ended = false;  // by the run-time's exit
+    std::string escaped; // what else left the dialog, if anything did
+    std::string out;
+    std::string err;
+    std::optional<std::string> log;
+    std::vector<call_record> calls;
+    std::size_t allocations = 0;
+    bool injected = false; // the injection met its call
+    bool allocation_failed = false;
+};
+
+inline outcome run_session(const session& s, const injection& at = {},
+                           std::size_t exhaust_from = SIZE_MAX) {
+    clear_run_time_variables();
+    for (const auto& [name, value] : s.variables)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<std::string> words = {"omnidir"};
+    words.insert(words.end(), s.words.begin(), s.words.end());
+    set_words(words);
+    outcome o;
+    {
+        system sys(s.stdin_kind, s.input, s.stdout_kind);
+        if (s.old_log || s.log_capacity != SIZE_MAX) {
+            input_stream& log =
+                sys.add_file(k_log_name, source_kind::regular_file, s.old_log.value_or(""));
+            log.capacity = s.log_capacity;
+            log.full_error = s.log_full_error;
+        }
+        sys.inject(at);
+        keep_memory_reserve();
+        count_allocations(exhaust_from);
+        try {
+            dialog_driver();
+        } catch (const run_ended& e) {
+            o.ended = true;
+            o.status = e.status;
+        } catch (const std::exception& e) {
+            o.escaped = e.what();
+        } catch (const runaway&) {
+            o.escaped = "the run made calls without end";
+        }
+        stop_counting_allocations();
+        o.allocations = g_allocations.count;
+        o.allocation_failed = g_allocations.failed;
+        o.out = sys.out();
+        o.err = sys.err();
+        if (sys.exists(k_log_name))
+            o.log = sys.contents(k_log_name);
+        o.calls = sys.calls();
+        o.injected = sys.injected();
+    }
+    clear_run_time_variables();
+    set_words({});
+    return o;
+}
+
+inline bool ends_at_record_boundary(const std::string& log) {
+    return log.empty() || (log.size() >= 2 && log.compare(log.size() - 2, 2, "\r\n") == 0);
+}
+
+inline bool has_report_line(const std::string& err) {
+    return err.find("forrtl: severe (") != std::string::npos ||
+           err.find("run-time error M") != std::string::npos;
+}
+
+// The log a failed run leaves: the old file untouched, or the clean run's records up to one of
+// their ends. Returns what is wrong, or nothing.
+inline std::string log_problem(const std::optional<std::string>& log,
+                               const std::optional<std::string>& clean,
+                               const std::optional<std::string>& old) {
+    if (!log || log == old)
+        return {};
+    if (!ends_at_record_boundary(*log))
+        return "the log ends inside a record";
+    if (!clean || clean->compare(0, log->size(), *log) != 0 || log->size() > clean->size())
+        return "the log is not a prefix of the clean run's";
+    return {};
+}
+
+} // namespace omnidir::fake
