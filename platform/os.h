@@ -49,6 +49,17 @@ struct system_calls {
     // Ends the process at once with the status (the low 8 bits reach the parent). Nothing is
     // left to flush: the run-time writes every record with a system call of its own.
     void (*exit)(std::uint32_t status);
+    // Readies peek_pipe for h: makes the process's private pipe (once; pipe2(2), O_CLOEXEC) and
+    // tries tee(2) on h without waiting, taking nothing from h. Returns 0, or the error: EINVAL
+    // when h is not a pipe or FIFO (a regular file, a terminal, a socket), EAGAIN when h is in
+    // non-blocking mode; such an h is not peeked.
+    int (*start_peeking)(handle h);
+    // Copies up to count of the bytes waiting in the pipe h into buffer and leaves them there for
+    // the next read of h: tee(2) into the private pipe, then read(2) back until it is empty. Waits
+    // (in poll(2)) until at least one byte waits; bytes == 0 when none is left and no writer
+    // either (the end of input). EINTR retried. A failure takes nothing from h; after one,
+    // peeking must stop, as the private pipe may still hold bytes.
+    io_result (*peek_pipe)(handle h, char* buffer, std::size_t count);
 };
 
 system_calls& calls();
@@ -70,6 +81,12 @@ inline int close_file(handle h) {
 }
 inline file_kind kind_of(handle h) {
     return calls().kind_of(h);
+}
+inline int start_peeking(handle h) {
+    return calls().start_peeking(h);
+}
+inline io_result peek_pipe(handle h, char* buffer, std::size_t count) {
+    return calls().peek_pipe(h, buffer, count);
 }
 
 enum class seek_from : int { start = 0, current = 1, end = 2 };

@@ -139,6 +139,8 @@ struct unit_block {
     // Standard input from a regular file is read in blocks; the shared file offset is kept at
     // the end of the last record taken, as reading it byte by byte would leave it.
     bool block_reads = false;
+    // Standard input from a pipe is peeked at, so that one read takes a whole line and no more.
+    bool peek_reads = false;
 
     int last_os_error = 0;
     line_feed_entry* lf = nullptr;

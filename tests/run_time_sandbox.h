@@ -91,6 +91,14 @@ inline int fake_close(platform::handle h) {
     return 0;
 }
 
+// No input here can be peeked at: a pipe is read a byte at a time.
+inline int fake_start_peeking(platform::handle) {
+    return EINVAL;
+}
+inline platform::io_result fake_peek_pipe(platform::handle, char*, std::size_t) {
+    return {-1, EINVAL};
+}
+
 inline platform::file_kind fake_kind(platform::handle h) {
     auto k = fake().kinds.find(h);
     return k == fake().kinds.end() ? platform::file_kind::other : k->second;
@@ -128,9 +136,9 @@ class RunTimeSandbox : public ::testing::Test {
     void SetUp() override {
         saved_ = platform::calls();
         fake() = fake_system{};
-        platform::calls() =
-            platform::system_calls{fake_open, fake_read,  fake_write, fake_truncate,
-                                   fake_seek, fake_close, fake_kind,  throwing_exit};
+        platform::calls() = platform::system_calls{
+            fake_open,  fake_read, fake_write,    fake_truncate,      fake_seek,
+            fake_close, fake_kind, throwing_exit, fake_start_peeking, fake_peek_pipe};
         for (const std::string& name : run_time_variables())
             ::unsetenv(name.c_str());
         set_words({"omnidir"});

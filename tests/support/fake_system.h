@@ -67,6 +67,30 @@ struct input_stream {
     int read_error = 0;
     // Every read's requested size, in order.
     std::vector<std::size_t> requests;
+    // A pipe that can be peeked at (tee works on it); a start or a peek fails with its error.
+    bool peekable = false;
+    int peek_start_error = 0;
+    std::size_t peek_fail_from = SIZE_MAX;
+    int peek_error = 0;
+    std::vector<std::size_t> peeks;
+
+    // What a writer has put into the pipe so far from the offset: up to the next break.
+    std::size_t waiting_end(std::size_t count) const {
+        std::size_t end = std::min(bytes.size(), offset + count);
+        for (std::size_t b : breaks)
+            if (b > offset && b < end)
+                end = b;
+        return end;
+    }
+
+    platform::io_result peek(char* to, std::size_t count) {
+        peeks.push_back(count);
+        if (offset >= peek_fail_from)
+            return {-1, peek_error};
+        const std::size_t n = waiting_end(count) - offset;
+        bytes.copy(to, n, offset);
+        return {static_cast<std::ptrdiff_t>(n), 0};
+    }
 
     platform::io_result read(char* to, std::size_t count) {
         requests.push_back(count);
@@ -78,9 +102,7 @@ struct input_stream {
             if (const std::size_t lf = bytes.find('\n', offset); lf != std::string::npos)
                 end = std::min(end, lf + 1);
         }
-        for (std::size_t b : breaks)
-            if (b > offset && b < end)
-                end = b;
+        end = std::min(end, waiting_end(count));
         const std::size_t n = end - offset;
         bytes.copy(to, n, offset);
         offset = end;
@@ -108,6 +130,8 @@ class system {
         c.close_file = [](platform::handle) { return 0; };
         c.kind_of = kind_of;
         c.exit = [](std::uint32_t status) { throw run_ended{status}; };
+        c.start_peeking = start_peeking;
+        c.peek_pipe = peek_pipe;
     }
     ~system() {
         try {
@@ -208,6 +232,20 @@ class system {
         }
         s->offset = static_cast<std::size_t>(to);
         return to;
+    }
+    static int start_peeking(platform::handle h) {
+        input_stream* s = active()->stream_of(h);
+        if (s == nullptr)
+            return EBADF;
+        if (s->kind != source_kind::pipe || !s->peekable)
+            return EINVAL;
+        return s->peek_start_error;
+    }
+    static platform::io_result peek_pipe(platform::handle h, char* to, std::size_t count) {
+        input_stream* s = active()->stream_of(h);
+        if (s == nullptr || s->kind != source_kind::pipe || !s->peekable)
+            return {-1, s == nullptr ? EBADF : EINVAL};
+        return s->peek(to, count);
     }
     static platform::file_kind kind_of(platform::handle h) {
         system& self = *active();
