@@ -88,6 +88,8 @@ void take_record(unit_block& u, std::size_t start, std::size_t lf, std::size_t f
 // in view, else all that is in view, which belongs to the line in any case. Peeks first when
 // nothing is in view; 0 at the end of input, 1 after a failed peek (the one-byte path from then).
 std::size_t peeked_read_size(unit_block& u, std::size_t room, status& end) {
+    if (!g_peek_usable)
+        return 1;
     if (g_peek_begin == g_peek_end) {
         platform::io_result r{};
         {

@@ -25,7 +25,8 @@ struct run_ended {
     std::uint32_t status;
 };
 
-enum class source_kind : std::uint8_t { regular_file, pipe, terminal };
+// A pipe can be peeked at (tee works on it); `pipe` stands for what cannot be, a socket say.
+enum class source_kind : std::uint8_t { regular_file, pipe, peekable_pipe, terminal };
 
 // For test names: which kind of standard input a case ran with.
 inline std::string kind_name(source_kind k) {
@@ -34,6 +35,8 @@ inline std::string kind_name(source_kind k) {
         return "file";
     case source_kind::pipe:
         return "pipe";
+    case source_kind::peekable_pipe:
+        return "peekable_pipe";
     case source_kind::terminal:
         return "terminal";
     }
@@ -47,6 +50,7 @@ inline platform::file_kind file_kind_of(source_kind kind) {
     case source_kind::terminal:
         return platform::file_kind::character;
     case source_kind::pipe:
+    case source_kind::peekable_pipe:
         break;
     }
     return platform::file_kind::other;
@@ -67,8 +71,9 @@ struct input_stream {
     int read_error = 0;
     // Every read's requested size, in order.
     std::vector<std::size_t> requests;
-    // A pipe that can be peeked at (tee works on it); a start or a peek fails with its error.
-    bool peekable = false;
+    // A peekable pipe: how often peeking was started on it, and every peek's requested size; a
+    // start fails with peek_start_error, and from peek_fail_from on every peek with peek_error.
+    int peek_starts = 0;
     int peek_start_error = 0;
     std::size_t peek_fail_from = SIZE_MAX;
     int peek_error = 0;
@@ -237,13 +242,14 @@ class system {
         input_stream* s = active()->stream_of(h);
         if (s == nullptr)
             return EBADF;
-        if (s->kind != source_kind::pipe || !s->peekable)
+        s->peek_starts += 1;
+        if (s->kind != source_kind::peekable_pipe)
             return EINVAL;
         return s->peek_start_error;
     }
     static platform::io_result peek_pipe(platform::handle h, char* to, std::size_t count) {
         input_stream* s = active()->stream_of(h);
-        if (s == nullptr || s->kind != source_kind::pipe || !s->peekable)
+        if (s == nullptr || s->kind != source_kind::peekable_pipe)
             return {-1, s == nullptr ? EBADF : EINVAL};
         return s->peek(to, count);
     }
