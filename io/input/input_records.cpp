@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "io/output/line_feed_table.h"
@@ -64,14 +63,10 @@ bool can_peek_standard_input() {
     return g_peek_usable;
 }
 
+// Doubles the buffer in place: the part not yet read into takes no memory until it is.
 bool grow(unit_block& u) {
-    try {
-        u.buffer.resize(std::max<std::size_t>(u.buffer.size() * 2, k_input_buffer_start));
-    } catch (const std::bad_alloc&) {
+    if (!u.buffer.grow_unfilled(std::max<std::size_t>(u.buffer.size() * 2, k_input_buffer_start)))
         return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
     u.record_length = u.buffer.size();
     return true;
 }
