@@ -1,113 +1,208 @@
 #!/usr/bin/env bash
-# Batch speed of the dialog: one generated session (answer y, a log file name, PAIRS lines of
-# pairs, then 0 0) run with standard input from a regular file and with the same bytes through
-# a pipe, in the same run. Reports system calls per input line (strace -c -f) and pairs per
-# second (best wall time of several runs, without strace), and the file/pipe ratio. The pipe is
-# the baseline: it is read one byte per system call, a regular file in blocks.
+# Batch speed of the dialog, as a script drives it. One generated session (PAIRS lines of pairs,
+# then 0 0) is run with the log file on (answer y and a file name) and off (answer n), with
+# standard input from a regular file and with the same bytes through a pipe. For each of the four
+# it reports system calls per input line by kind (strace -c -f, on a shorter session of the same
+# lines), and from timed runs without strace lines per second, user CPU per line and peak memory:
+# medians over RUNS rounds, every round running each case (and each executable) once, interleaved,
+# so that a busy machine slows all of them alike. Then one line of LONG_MB megabytes through a pipe: its time
+# and peak memory against the line's size.
 #
-# Usage: bench/batch_speed.sh [OMNIDIR_EXE] [PAIRS] [RUNS] [FORMAT]   (an optimised build is meant)
-# FORMAT is the way the pairs are typed: `integers` ("30 90"), or `decimals` ("30.25 90.50",
-# as values are copied from a log file). The pipe pays one system call per byte, so the ratio
-# depends on the bytes per line: with 3 writes and 1 offset move per line from a file, it cannot
-# pass (bytes per line + 3) / 4 even with no computation at all.
+# Usage: bench/batch_speed.sh [EXE] [BASELINE_EXE]   (optimised builds are meant)
+# Settings from the environment: PAIRS (1000000), RUNS (5), LONG_MB (100), LONG_RUNS (3),
+# STRACE_PAIRS (20000: the calls per line do not depend on the length, and a traced call is slow),
+# FORMAT (integers: "30 90"; decimals: "30.25 90.50", as values are copied from a log file).
+# With BASELINE_EXE (the same program before a change, say) every figure is given for both, from
+# the same rounds; the targets are held against EXE.
 set -u
 
 exe=${1:-${OMNIDIR_EXE:-build/release/omnidir}}
-pairs=${2:-100000}
-runs=${3:-5}
-format=${4:-integers}
-# The targets the figures are held against.
-max_calls_per_line=5
-min_speed_ratio=2.5
+baseline=${2:-}
+pairs=${PAIRS:-1000000}
+runs=${RUNS:-5}
+long_mb=${LONG_MB:-100}
+long_runs=${LONG_RUNS:-3}
+strace_pairs=${STRACE_PAIRS:-20000}
+format=${FORMAT:-integers}
 
-[ -x "$exe" ] || { echo "batch_speed: no executable at $exe" >&2; exit 2; }
-command -v strace > /dev/null || { echo "batch_speed: strace is needed" >&2; exit 2; }
-exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+# The targets the figures are held against.
+max_pipe_time_ratio=1.15   # pipe time / regular file time, log on
+max_pipe_input_calls=2     # read-side calls per line through a pipe
+max_user_ns_per_line=750   # user CPU per line, log on
+max_long_line_seconds=2    # the long line through a pipe
+max_long_line_memory=1.4   # peak memory / the long line's size
+
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+for e in "$exe" ${baseline:+"$baseline"}; do
+    [ -x "$e" ] || { echo "batch_speed: no executable at $e" >&2; exit 2; }
+done
+for tool in strace /usr/bin/time awk; do
+    command -v "$tool" > /dev/null || { echo "batch_speed: $tool is needed" >&2; exit 2; }
+done
+exe=$(absolute "$exe")
+names=(exe)
+declare -A path=([exe]=$exe)
+if [ -n "$baseline" ]; then
+    path[baseline]=$(absolute "$baseline")
+    names+=(baseline)
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
 
-# The session: pairs that cycle through valid beamwidths and angles.
-{
-    printf 'y\nlog.txt\n'
+# The sessions: pairs that cycle through valid beamwidths and angles.
+pairs_text() {
     if [ "$format" = decimals ]; then
         awk -v n="$pairs" 'BEGIN { for (i = 0; i < n; i++) printf "%.2f %.2f\n", 5 + (i * 7) % 175 + (i % 4) * 0.25, 1 + (i * 13) % 179 + (i % 3) * 0.5 }'
     else
         awk -v n="$pairs" 'BEGIN { for (i = 0; i < n; i++) printf "%d %d\n", 5 + (i * 7) % 175, 1 + (i * 13) % 179 }'
     fi
-    printf '0 0\n'
-} > session.txt
-lines=$((pairs + 3))
+}
+pairs_text > pairs.txt
+{ printf 'y\nlog.txt\n'; cat pairs.txt; printf '0 0\n'; } > session_log.txt
+{ printf 'n\n'; cat pairs.txt; printf '0 0\n'; } > session_nolog.txt
+{ printf 'y\nlog.txt\n'; head -n "$strace_pairs" pairs.txt; printf '0 0\n'; } > traced_log.txt
+{ printf 'n\n'; head -n "$strace_pairs" pairs.txt; printf '0 0\n'; } > traced_nolog.txt
+rm pairs.txt
+declare -A lines=([log]=$((pairs + 3)) [nolog]=$((pairs + 2)))
+declare -A traced_lines=([log]=$((strace_pairs + 3)) [nolog]=$((strace_pairs + 2)))
+# The long line: blanks, then the pair, so that the whole line is scanned; then the stop.
+{
+    printf 'n\n'
+    head -c $((long_mb * 1000000)) /dev/zero | tr '\0' ' '
+    printf '30 90\n0 0\n'
+} > long.txt
+long_bytes=$((long_mb * 1000000 + 6))
 
-run_file() { "$exe" < session.txt > /dev/null 2> /dev/null; }
-run_pipe() { cat session.txt | "$exe" > /dev/null 2> /dev/null; }
-
-# System calls of omnidir alone, per input line: "calls" column of strace's total row.
-calls_of() {
-    local how=$1
+# run NAME INPUT HOW: one timed run of executable NAME; prints "elapsed user peak_kb status".
+run() {
+    local e=${path[$1]} input=$2 how=$3
     rm -f log.txt
     if [ "$how" = file ]; then
-        strace -c -f -o strace.txt "$exe" < session.txt > /dev/null 2> /dev/null
+        /usr/bin/time -o time.txt -f '%e %U %M %x' "$e" < "$input" > /dev/null 2> /dev/null
     else
-        cat session.txt | strace -c -f -o strace.txt "$exe" > /dev/null 2> /dev/null
+        cat "$input" | /usr/bin/time -o time.txt -f '%e %U %M %x' "$e" > /dev/null 2> /dev/null
     fi
-    awk '$NF == "total" { print ($4 ~ /^[0-9]+$/ ? $4 : $3) }' strace.txt
-}
-breakdown_of() {
-    awk '$NF ~ /^(read|write|lseek)$/ { printf " %s %s", $NF, $4 }' strace.txt
+    tail -n 1 time.txt
 }
 
-seconds_now() { date +%s.%N; }
-best_seconds() {
-    local how=$1 best="" i start end took
-    for ((i = 0; i < runs; i++)); do
-        rm -f log.txt
-        start=$(seconds_now)
-        "run_$how"
-        end=$(seconds_now)
-        took=$(echo "$end - $start" | bc -l)
-        if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" = 1 ]; then
-            best=$took
-        fi
-    done
-    echo "$best"
-}
-
-# Both must end normally with the whole log written, or the figures mean nothing.
-for how in file pipe; do
+# calls NAME INPUT HOW: system calls of the executable alone by kind, "kind count" lines.
+calls() {
+    local e=${path[$1]} input=$2 how=$3
     rm -f log.txt
-    "run_$how"
-    status=$?
-    logged=$(grep -c 'Omni pattern directivity' log.txt 2> /dev/null || echo 0)
-    if [ "$status" -ne 0 ] || [ "$logged" -ne "$pairs" ]; then
-        echo "batch_speed: the $how run ended with status $status, $logged results logged" >&2
-        exit 1
+    if [ "$how" = file ]; then
+        strace -c -f -o strace.txt "$e" < "$input" > /dev/null 2> /dev/null
+    else
+        cat "$input" | strace -c -f -o strace.txt "$e" > /dev/null 2> /dev/null
     fi
+    # The rows: "% time seconds usecs/call calls [errors] syscall"; the errors column may be
+    # empty, so the count is the fourth field and the name the last.
+    awk '$NF != "total" && $NF != "syscall" && $4 ~ /^[0-9]+$/ { print $NF, $4 }' strace.txt
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+cases=()
+for log in log nolog; do
+    for how in file pipe; do
+        cases+=("$log:$how")
+    done
 done
 
-file_calls=$(calls_of file)
-file_detail=$(breakdown_of)
-pipe_calls=$(calls_of pipe)
-pipe_detail=$(breakdown_of)
-file_seconds=$(best_seconds file)
-pipe_seconds=$(best_seconds pipe)
+# Every case must end normally with the whole log written, or the figures mean nothing.
+for name in "${names[@]}"; do
+    for c in "${cases[@]}"; do
+        log=${c%%:*}
+        how=${c##*:}
+        read -r _ _ _ status < <(run "$name" "session_$log.txt" "$how")
+        logged=$(grep -c 'Omni pattern directivity' log.txt 2> /dev/null)
+        want=$pairs
+        [ "$log" = log ] || want=0
+        if [ "$status" != 0 ] || [ "${logged:-0}" -ne "$want" ]; then
+            echo "batch_speed: $name, $c ended with status $status, ${logged:-0} results logged" >&2
+            exit 1
+        fi
+    done
+done
 
-per_line() { echo "scale=2; $1 / $lines" | bc -l; }
-rate() { echo "scale=0; $pairs / $1" | bc -l; }
-file_rate=$(rate "$file_seconds")
-pipe_rate=$(rate "$pipe_seconds")
-ratio=$(echo "scale=2; $pipe_seconds / $file_seconds" | bc -l)
-file_per_line=$(per_line "$file_calls")
+printf 'session: %d pairs typed as %s; %d bytes with the log on, %d off; medians of %d rounds\n' \
+    "$pairs" "$format" "$(wc -c < session_log.txt)" "$(wc -c < session_nolog.txt)" "$runs"
 
-printf 'session: %d pairs typed as %s, %d input lines, %d bytes; best of %d runs each\n' \
-    "$pairs" "$format" "$lines" "$(wc -c < session.txt)" "$runs"
-printf 'regular file: %8d system calls, %s per line (%s ), %.3f s, %d pairs/s\n' \
-    "$file_calls" "$file_per_line" "$file_detail" "$file_seconds" "$file_rate"
-printf 'pipe:         %8d system calls, %s per line (%s ), %.3f s, %d pairs/s\n' \
-    "$pipe_calls" "$(per_line "$pipe_calls")" "$pipe_detail" "$pipe_seconds" "$pipe_rate"
-printf 'regular file / pipe: %sx\n' "$ratio"
-verdict() { [ "$1" = 1 ] && echo met || echo MISSED; }
-printf 'target: at most %d calls per line from a regular file: %s\n' "$max_calls_per_line" \
-    "$(verdict "$(echo "$file_per_line <= $max_calls_per_line" | bc -l)")"
-printf 'target: regular file at least %sx the pipe: %s\n' "$min_speed_ratio" \
-    "$(verdict "$(echo "$ratio >= $min_speed_ratio" | bc -l)")"
+declare -A elapsed user peak
+for ((round = 0; round < runs; round++)); do
+    for c in "${cases[@]}"; do
+        for name in "${names[@]}"; do
+            read -r e u m _ < <(run "$name" "session_${c%%:*}.txt" "${c##*:}")
+            elapsed[$name:$c]+="$e "
+            user[$name:$c]+="$u "
+            peak[$name:$c]+="$m "
+        done
+    done
+done
+med() { tr ' ' '\n' <<< "$1" | grep . | median; }
+
+declare -A result
+for name in "${names[@]}"; do
+    echo
+    echo "$name: ${path[$name]}"
+    printf '  %-11s %10s %9s %9s %9s  %s\n' case lines/s s "user ns" "peak KB" \
+        "system calls per line by kind (strace -c -f)"
+    for c in "${cases[@]}"; do
+        log=${c%%:*}
+        n=${lines[$log]}
+        e=$(med "${elapsed[$name:$c]}")
+        u=$(med "${user[$name:$c]}")
+        m=$(med "${peak[$name:$c]}")
+        kinds=$(calls "$name" "traced_$log.txt" "${c##*:}" |
+            awk -v n="${traced_lines[$log]}" '{ total += $2; if ($2 / n >= 0.005) printf " %s %.2f", $1, $2 / n }
+                           $1 == "read" || $1 == "tee" || $1 == "readv" || $1 == "splice" { input += $2 }
+                           END { printf " | all %.2f, input %.2f", total / n, input / n }')
+        result[$name:$c:seconds]=$e
+        result[$name:$c:user]=$(awk -v u="$u" -v n="$n" 'BEGIN { printf "%.0f", u * 1e9 / n }')
+        result[$name:$c:input]=$(awk -F'input ' '{ print $2 }' <<< "$kinds")
+        printf '  %-11s %10.0f %9.3f %9s %9s %s\n' "$c" "$(awk -v e="$e" -v n="$n" 'BEGIN { print (e > 0 ? n / e : 0) }')" \
+            "$e" "${result[$name:$c:user]}" "$m" "$kinds"
+    done
+    printf '  pipe / regular file time: log on %.2fx, log off %.2fx\n' \
+        "$(awk -v p="${result[$name:log:pipe:seconds]}" -v f="${result[$name:log:file:seconds]}" 'BEGIN { print p / f }')" \
+        "$(awk -v p="${result[$name:nolog:pipe:seconds]}" -v f="${result[$name:nolog:file:seconds]}" 'BEGIN { print p / f }')"
+done
+
+echo
+printf 'one line of %d bytes through a pipe: medians of %d runs\n' "$long_bytes" "$long_runs"
+declare -A long_e long_m
+for ((round = 0; round < long_runs; round++)); do
+    for name in "${names[@]}"; do
+        read -r e _ m status < <(run "$name" long.txt pipe)
+        if [ "$status" != 0 ]; then
+            echo "batch_speed: $name, the long line ended with status $status" >&2
+            exit 1
+        fi
+        long_e[$name]+="$e "
+        long_m[$name]+="$m "
+    done
+done
+for name in "${names[@]}"; do
+    e=$(med "${long_e[$name]}")
+    m=$(med "${long_m[$name]}")
+    ratio=$(awk -v m="$m" -v b="$long_bytes" 'BEGIN { printf "%.2f", m * 1024 / b }')
+    result[$name:long:seconds]=$e
+    result[$name:long:memory]=$ratio
+    printf '  %-8s %8.2f s, peak %d KB, %sx the line\n' "$name" "$e" "$m" "$ratio"
+done
+
+verdict() { awk "BEGIN { exit !($1) }" && echo met || echo MISSED; }
+echo
+pipe_ratio=$(awk -v p="${result[exe:log:pipe:seconds]}" -v f="${result[exe:log:file:seconds]}" 'BEGIN { printf "%.2f", p / f }')
+printf 'target: pipe within %sx the regular file'"'"'s time (log on %sx): %s\n' "$max_pipe_time_ratio" \
+    "$pipe_ratio" "$(verdict "$pipe_ratio <= $max_pipe_time_ratio")"
+printf 'target: at most %s input calls per line on a pipe (log on %s, off %s): %s\n' \
+    "$max_pipe_input_calls" "${result[exe:log:pipe:input]}" "${result[exe:nolog:pipe:input]}" \
+    "$(verdict "${result[exe:log:pipe:input]} <= $max_pipe_input_calls && ${result[exe:nolog:pipe:input]} <= $max_pipe_input_calls")"
+printf 'target: user CPU per line with the log at most %s ns (file %s, pipe %s): %s\n' \
+    "$max_user_ns_per_line" "${result[exe:log:file:user]}" "${result[exe:log:pipe:user]}" \
+    "$(verdict "${result[exe:log:file:user]} <= $max_user_ns_per_line && ${result[exe:log:pipe:user]} <= $max_user_ns_per_line")"
+printf 'target: the long line in under %s s (%s s): %s\n' "$max_long_line_seconds" \
+    "${result[exe:long:seconds]}" "$(verdict "${result[exe:long:seconds]} < $max_long_line_seconds")"
+printf 'target: its peak memory at most %sx the line (%sx): %s\n' "$max_long_line_memory" \
+    "${result[exe:long:memory]}" "$(verdict "${result[exe:long:memory]} <= $max_long_line_memory")"

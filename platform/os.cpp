@@ -114,9 +114,88 @@ int real_lock(handle h) {
     return ::flock(h, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
 }
 
-system_calls g_calls{real_open,     real_read,    real_write, real_seek,
-                     real_truncate, real_kind,    real_close, real_duplicate_onto,
-                     real_exit,     real_hung_up, real_lock};
+// The private pipe that peeking duplicates into, kept empty between peeks; -1 while none.
+int g_peek_read = -1;
+int g_peek_write = -1;
+
+void discard_peek_pipe() {
+    ::close(g_peek_read);
+    ::close(g_peek_write);
+    g_peek_read = g_peek_write = -1;
+}
+
+// Reads the count bytes that tee put into the private pipe back out of it, emptying it.
+int drain_peek_pipe(char* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(g_peek_read, buffer + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            discard_peek_pipe(); // whatever it still holds would be taken for the next peek
+            return error;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+ssize_t tee_retried(handle h, std::size_t count, unsigned flags) {
+    ssize_t n;
+    do {
+        n = ::tee(h, g_peek_write, count, flags);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+int real_start_peeking(handle h) {
+    // A pipe left non-blocking by another process fails a read that finds it empty: the one-byte
+    // path keeps that.
+    const int status_flags = ::fcntl(h, F_GETFL);
+    if (status_flags < 0)
+        return errno;
+    if ((status_flags & O_NONBLOCK) != 0)
+        return EAGAIN;
+    if (g_peek_read < 0) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return errno;
+        g_peek_read = ends[0];
+        g_peek_write = ends[1];
+    }
+    // One byte at most and no waiting: only whether h can be peeked at all. An empty pipe says
+    // so with EAGAIN (a writer is still there) or 0 (none is).
+    const ssize_t n = tee_retried(h, 1, SPLICE_F_NONBLOCK);
+    if (n < 0)
+        return errno == EAGAIN ? 0 : errno;
+    char byte = 0;
+    return drain_peek_pipe(&byte, static_cast<std::size_t>(n));
+}
+
+io_result real_peek_pipe(handle h, char* buffer, std::size_t count) {
+    if (g_peek_write < 0)
+        return {-1, EBADF};
+    ssize_t n;
+    // Subtle: the wait is a poll(2), not a waiting tee, so that a process that watches this one
+    // sees it wait for input in the usual way.
+    while ((n = tee_retried(h, count, SPLICE_F_NONBLOCK)) < 0 && errno == EAGAIN) {
+        pollfd readable{h, POLLIN, 0};
+        while (::poll(&readable, 1, -1) < 0) {
+            if (errno != EINTR)
+                return {-1, errno};
+        }
+    }
+    if (n < 0)
+        return {-1, errno};
+    if (int error = drain_peek_pipe(buffer, static_cast<std::size_t>(n)); error != 0)
+        return {-1, error};
+    return {n, 0};
+}
+
+system_calls g_calls{real_open, real_read,          real_write,          real_seek, real_truncate,
+                     real_kind, real_close,         real_duplicate_onto, real_exit, real_hung_up,
+                     real_lock, real_start_peeking, real_peek_pipe};
 
 bool g_std_valid[3] = {true, true, true};
 std::vector<std::string> g_arguments;

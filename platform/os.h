@@ -86,6 +86,17 @@ struct system_calls {
     // flock(2), exclusive and without waiting: 0, or the errno (EWOULDBLOCK when another open
     // file holds the lock).
     int (*lock)(handle h);
+    // Readies peek_pipe for h: makes the process's private pipe (once; pipe2(2), O_CLOEXEC) and
+    // tries tee(2) on h without waiting, taking nothing from h. Returns 0, or the error: EINVAL
+    // when h is not a pipe or FIFO (a regular file, a terminal, a socket), EAGAIN when h is in
+    // non-blocking mode; such an h is not peeked.
+    int (*start_peeking)(handle h);
+    // Copies up to count of the bytes waiting in the pipe h into buffer and leaves them there for
+    // the next read of h: tee(2) into the private pipe, then read(2) back until it is empty. Waits
+    // (in poll(2)) until at least one byte waits; bytes == 0 when none is left and no writer
+    // either (the end of input). EINTR retried. A failure takes nothing from h; after one,
+    // peeking must stop, as the private pipe may still hold bytes.
+    io_result (*peek_pipe)(handle h, char* buffer, std::size_t count);
 };
 
 system_calls& calls();
@@ -109,6 +120,12 @@ std::int64_t seek(handle h, std::int64_t offset, seek_from whence, int* error);
 // EINTR is success: the descriptor is released all the same on this system.
 int close_file(handle h);
 kind_result kind_of(handle h);
+inline int start_peeking(handle h) {
+    return calls().start_peeking(h);
+}
+inline io_result peek_pipe(handle h, char* buffer, std::size_t count) {
+    return calls().peek_pipe(h, buffer, count);
+}
 // An advisory lock on the whole file, held by this open file until it is closed: 0, or the
 // errno (EWOULDBLOCK when another open file holds it). Retried on EINTR.
 int lock_exclusive(handle h);

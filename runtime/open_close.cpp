@@ -219,7 +219,7 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
         }
     }
     u.character_device = kind == platform::file_kind::character;
-    u.block_reads = u.standard_handle && u.h == platform::k_stdin && u.disk_file;
+    choose_read_mode(u);
     if (u.cc == carriage_control::undecided)
         u.cc = u.access_kind == k_access_device || u.character_device ? carriage_control::console
                                                                       : carriage_control::list;

@@ -11,6 +11,7 @@
 #include "io/input/list_read_state.h"
 #include "io/output/format_state.h"
 #include "platform/os.h"
+#include "runtime/record_buffer.h"
 
 namespace omnidir {
 
@@ -125,7 +126,7 @@ struct unit_block {
     // The record buffer. For output: the record runs from record_start to high_water and is
     // being filled at position; record_end is where it must grow. For input: the record runs
     // from position to record_end; read_ahead bytes beyond its terminator start at next_record.
-    std::vector<char> buffer;
+    record_buffer buffer;
     std::size_t position = 0;
     std::size_t record_end = 0;
     std::size_t record_start = 0;
@@ -139,6 +140,8 @@ struct unit_block {
     // Standard input from a regular file is read in blocks; the shared file offset is kept at
     // the end of the last record taken, as reading it byte by byte would leave it.
     bool block_reads = false;
+    // Standard input from a pipe is peeked at, so that one read takes a whole line and no more.
+    bool peek_reads = false;
 
     int last_os_error = 0;
     line_feed_entry* lf = nullptr;

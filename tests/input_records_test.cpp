@@ -1,6 +1,7 @@
 // Input records: unit 5 connected as the dialog connects it, records taken with for__get_su from
 // standard input served by the fake system calls as a regular file (blocks, offset put back),
-// a pipe (one byte per read) and a terminal (whole buffers, a line per read).
+// a pipe that can be peeked at (peek, then one read up to the line end), one that cannot (one
+// byte per read) and a terminal (whole buffers, a line per read).
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
@@ -58,8 +59,8 @@ taken take_all(unit_block& u) {
     return t;
 }
 
-const auto k_all_kinds =
-    ::testing::Values(source_kind::regular_file, source_kind::pipe, source_kind::terminal);
+const auto k_all_kinds = ::testing::Values(source_kind::regular_file, source_kind::pipe,
+                                           source_kind::peekable_pipe, source_kind::terminal);
 
 struct record_case {
     const char* name;
@@ -187,6 +188,20 @@ TEST(ReadSizes, PipeIsReadOneBytePerCall) {
     EXPECT_EQ(sys.standard_input().offset, 6u);
 }
 
+TEST(ReadSizes, PeekablePipeIsReadALineAtATime) {
+    fake::system sys(source_kind::peekable_pipe, "30 90\n0 0\n");
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(sys.standard_input().requests, std::vector<std::size_t>{6});
+    EXPECT_EQ(sys.standard_input().offset, 6u);
+    // The first look saw the second line too: it is taken without another.
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(sys.standard_input().requests, (std::vector<std::size_t>{6, 4}));
+    EXPECT_EQ(sys.standard_input().peeks.size(), 1u);
+    EXPECT_EQ(for__get_su(u), status::end_of_file);
+    EXPECT_EQ(sys.standard_input().peeks.size(), 2u);
+}
+
 TEST(ReadSizes, RegularFileAndTerminalAreReadInWholeBuffers) {
     for (source_kind kind : {source_kind::regular_file, source_kind::terminal}) {
         fake::system sys(kind, "30 90\n0 0\n");
@@ -257,6 +272,87 @@ TEST(ShortReads, EndALineOnATerminalOnly) {
                                                       : std::vector<std::string>{"30 90"};
         EXPECT_EQ(t.records, expected) << kind_name(kind);
     }
+}
+
+// Peeking at a pipe: what a writer has put in so far is taken, never more than the line.
+TEST(Peeking, LineWrittenInPiecesIsTakenPieceByPieceAndNoFurther) {
+    fake::system sys(source_kind::peekable_pipe, "30 90\nrest\n");
+    sys.standard_input().breaks = {2, 3, 5, 9};
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "30 90");
+    EXPECT_EQ(sys.standard_input().requests, (std::vector<std::size_t>{2, 1, 2, 1}));
+    EXPECT_EQ(sys.standard_input().offset, 6u);
+}
+
+TEST(Peeking, TheChoiceIsMadeOnceAtTheConnection) {
+    for (source_kind kind : {source_kind::pipe, source_kind::peekable_pipe,
+                             source_kind::regular_file, source_kind::terminal}) {
+        fake::system sys(kind, "1\n2\n3\n");
+        unit_block& u = connect_unit_5();
+        const bool pipe = kind == source_kind::pipe || kind == source_kind::peekable_pipe;
+        EXPECT_EQ(sys.standard_input().peek_starts, pipe ? 1 : 0) << kind_name(kind);
+        EXPECT_EQ(take_all(u).records, (std::vector<std::string>{"1", "2", "3"}));
+        EXPECT_EQ(sys.standard_input().peek_starts, pipe ? 1 : 0) << kind_name(kind);
+        if (kind != source_kind::peekable_pipe) {
+            EXPECT_TRUE(sys.standard_input().peeks.empty()) << kind_name(kind);
+        }
+    }
+}
+
+TEST(Peeking, FailedStartKeepsTheOneBytePath) {
+    fake::system sys(source_kind::peekable_pipe, "30 90\n0 0\n");
+    sys.standard_input().peek_start_error = ENOMEM;
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "30 90");
+    EXPECT_EQ(sys.standard_input().requests, std::vector<std::size_t>(6, 1));
+    EXPECT_TRUE(sys.standard_input().peeks.empty());
+}
+
+TEST(Peeking, FailedPeekGoesOnByteByByteLosingNothing) {
+    fake::system sys(source_kind::peekable_pipe, "30 90\n0 0\nrest\n");
+    sys.standard_input().breaks = {3};
+    sys.standard_input().peek_fail_from = 3;
+    sys.standard_input().peek_error = ENOMEM;
+    unit_block& u = connect_unit_5();
+    const std::vector<std::string> expected = {"30 90", "0 0"};
+    for (const std::string& record : expected) {
+        ASSERT_EQ(for__get_su(u), status::ok);
+        EXPECT_EQ(current_record(u), record);
+    }
+    EXPECT_EQ(sys.standard_input().requests, (std::vector<std::size_t>{3, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(sys.standard_input().peeks.size(), 2u);
+    EXPECT_EQ(sys.standard_input().offset, 10u);
+}
+
+TEST(Peeking, BytesTakenByAnotherReaderEndTheView) {
+    // After the first record the view holds "bb\ncccc\ndd\n"; another process then reads "bb\n".
+    fake::system sys(source_kind::peekable_pipe, "a\nbb\ncccc\ndd\n");
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    sys.standard_input().offset += 3;
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "cccc");
+    // Read by what was seen, "dd\n" would have gone with it.
+    EXPECT_EQ(sys.standard_input().offset, 10u);
+}
+
+TEST(Peeking, AnotherBlockOnStandardInputReadsTheNextLine) {
+    fake::system sys(source_kind::peekable_pipe, "1\n2\n3\n4\n");
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    {
+        unit_block other;
+        other.number = fake::k_input_unit;
+        ASSERT_EQ(connect_console_block(other, "CONIN$", carriage_control::undecided), status::ok);
+        ASSERT_EQ(for__get_su(other), status::ok);
+        EXPECT_EQ(current_record(other), "2");
+        for__close_proc(other, false);
+    }
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "3");
+    EXPECT_EQ(sys.standard_input().offset, 6u);
 }
 
 class NamedInput : public ::testing::Test {

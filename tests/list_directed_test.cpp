@@ -161,15 +161,14 @@ TEST_P(FreeFormPair, StoresTheBitsOrReportsTheFailure) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FreeFormPair,
-                         ::testing::Combine(::testing::Values(source_kind::regular_file,
-                                                              source_kind::pipe,
-                                                              source_kind::terminal),
-                                            ::testing::ValuesIn(k_pair_cases)),
-                         [](const auto& p) {
-                             return kind_name(std::get<0>(p.param)) + "_" +
-                                    std::get<1>(p.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreeFormPair,
+    ::testing::Combine(::testing::Values(source_kind::regular_file, source_kind::pipe,
+                                         source_kind::peekable_pipe, source_kind::terminal),
+                       ::testing::ValuesIn(k_pair_cases)),
+    [](const auto& p) {
+        return kind_name(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+    });
 
 // Two statements in one run: what the first leaves of its record never reaches the second.
 struct next_statement_case {

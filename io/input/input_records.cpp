@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <stdexcept>
+#include <vector>
 
 #include "io/output/line_feed_table.h"
 #include "io/output/record_output.h"
@@ -21,9 +21,10 @@ constexpr char k_cr = '\r';
 constexpr char k_ctrl_z = 0x1A;
 
 enum class read_mode : std::uint8_t {
-    one_byte,     // standard input from a pipe: never consume beyond the line
+    one_byte,     // standard input that cannot be peeked: never consume beyond the line
     whole_buffer, // the console and named files
     blocks,       // standard input from a regular file: blocks, offset kept per record
+    peek,         // standard input from a pipe: look first, then take up to the line end
 };
 
 // Standard input from a regular file is shared by every block that reads it (unit 5 and the
@@ -33,20 +34,39 @@ enum class read_mode : std::uint8_t {
 std::int64_t g_stdin_consumed = 0;      // offset just after the last record taken
 std::uintptr_t g_last_block_reader = 0; // the block that took it; 0 for none
 
+// What waits in the standard input pipe, as last peeked at and not yet taken: the bytes of
+// g_peeked from g_peek_begin to g_peek_end come next, in this order. A pipe holds 64 KiB unless
+// its owner enlarged it, and one look sees no more than the private pipe holds.
+constexpr std::size_t k_peek_size = 64 * 1024;
+std::vector<char> g_peeked;
+std::size_t g_peek_begin = 0;
+std::size_t g_peek_end = 0;
+bool g_peek_usable = false; // cleared for good by a failed peek
+
 read_mode mode_of(const unit_block& u) {
     if (u.h != platform::k_stdin || !u.standard_handle || u.character_device)
         return read_mode::whole_buffer;
-    return u.block_reads ? read_mode::blocks : read_mode::one_byte;
+    if (u.block_reads)
+        return read_mode::blocks;
+    return u.peek_reads && g_peek_usable ? read_mode::peek : read_mode::one_byte;
 }
 
-bool grow(unit_block& u) {
+bool can_peek_standard_input() {
+    // The view is only a copy of what the pipe still holds: starting it afresh loses nothing.
+    g_peek_begin = g_peek_end = 0;
     try {
-        u.buffer.resize(std::max<std::size_t>(u.buffer.size() * 2, k_input_buffer_start));
+        g_peeked.resize(k_peek_size);
     } catch (const std::bad_alloc&) {
         return false;
-    } catch (const std::length_error&) {
-        return false;
     }
+    g_peek_usable = platform::start_peeking(platform::k_stdin) == 0;
+    return g_peek_usable;
+}
+
+// Doubles the buffer in place: the part not yet read into takes no memory until it is.
+bool grow(unit_block& u) {
+    if (!u.buffer.grow_unfilled(std::max<std::size_t>(u.buffer.size() * 2, k_input_buffer_start)))
+        return false;
     u.record_length = u.buffer.size();
     return true;
 }
@@ -59,10 +79,59 @@ void take_record(unit_block& u, std::size_t start, std::size_t lf, std::size_t f
     u.read_ahead = filled > lf + 1 ? filled - (lf + 1) : 0;
 }
 
+// The size of the next read from the standard input pipe: up to and including the first line end
+// in view, else all that is in view, which belongs to the line in any case. Peeks first when
+// nothing is in view; 0 at the end of input, 1 after a failed peek (the one-byte path from then).
+std::size_t peeked_read_size(unit_block& u, std::size_t room, status& end) {
+    if (!g_peek_usable)
+        return 1;
+    if (g_peek_begin == g_peek_end) {
+        platform::io_result r{};
+        {
+            blocking_call wait;
+            r = platform::peek_pipe(u.h, g_peeked.data(), g_peeked.size());
+        }
+        if (r.bytes < 0) {
+            g_peek_usable = false; // nothing was taken: the pipe is read a byte at a time instead
+            return 1;
+        }
+        if (r.bytes == 0) {
+            end = status::end_of_file;
+            return 0;
+        }
+        g_peek_begin = 0;
+        g_peek_end = static_cast<std::size_t>(r.bytes);
+    }
+    const char* from = g_peeked.data() + g_peek_begin;
+    std::size_t n = g_peek_end - g_peek_begin;
+    if (const void* p = std::memchr(from, k_lf, n); p != nullptr)
+        n = static_cast<std::size_t>(static_cast<const char*>(p) - from) + 1;
+    return std::min(n, room);
+}
+
+// Bytes just read from the standard input pipe leave the view; bytes other than the ones seen
+// mean that another reader took some in between, and the view is no longer what waits.
+void taken_from_view(const char* bytes, std::size_t n) {
+    const std::size_t seen = std::min(n, g_peek_end - g_peek_begin);
+    if (seen == n && std::memcmp(bytes, g_peeked.data() + g_peek_begin, n) == 0)
+        g_peek_begin += n;
+    else
+        g_peek_begin = g_peek_end;
+}
+
 status read_more(unit_block& u, std::size_t& filled, read_mode mode, bool& short_read) {
     if (filled == u.buffer.size() && !grow(u))
         return status::input_record_too_long;
-    const std::size_t want = mode == read_mode::one_byte ? 1 : u.buffer.size() - filled;
+    std::size_t want = u.buffer.size() - filled;
+    if (mode == read_mode::one_byte) {
+        want = 1;
+    } else if (mode == read_mode::peek) {
+        status end = status::ok;
+        want = peeked_read_size(u, want, end);
+        if (want == 0)
+            return end;
+        mode = g_peek_usable ? mode : read_mode::one_byte;
+    }
     platform::io_result r{};
     {
         blocking_call wait;
@@ -70,6 +139,8 @@ status read_more(unit_block& u, std::size_t& filled, read_mode mode, bool& short
     }
     if (r.bytes <= 0 && u.character_device)
         give_way_to_hang_up(u.h);
+    if (mode == read_mode::peek && r.bytes > 0)
+        taken_from_view(u.buffer.data() + filled, static_cast<std::size_t>(r.bytes));
     if (r.bytes < 0) {
         u.last_os_error = r.error;
         // A reader that has gone from the other end of standard input is its end.
@@ -83,6 +154,12 @@ status read_more(unit_block& u, std::size_t& filled, read_mode mode, bool& short
 }
 
 } // namespace
+
+void choose_read_mode(unit_block& u) {
+    const bool shared_input = u.standard_handle && u.h == platform::k_stdin && !u.character_device;
+    u.block_reads = shared_input && u.disk_file;
+    u.peek_reads = shared_input && !u.disk_file && can_peek_standard_input();
+}
 
 status for__get_su(unit_block& u) {
     line_feed_entry* e = u.lf;

@@ -12,6 +12,12 @@ struct unit_block;
 // Capacity of an input unit's record buffer when it is connected.
 constexpr std::size_t k_input_buffer_start = 1030;
 
+// Chooses, once, at the connection of u, how its records are read: standard input from a regular
+// file in blocks with the shared offset put back, from a pipe by peeking at what waits, from
+// anything else that may be shared one byte per read; the console and named files in whole
+// buffers. Either way no byte beyond the record's line end is taken from a shared input.
+void choose_read_mode(unit_block& u);
+
 // Makes the next record current: position..record_end, without its terminator. Returns ok, or
 // end_of_file, read_error, input_record_too_long or write_error. The caller counts the record.
 status for__get_su(unit_block& u);

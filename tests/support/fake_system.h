@@ -73,7 +73,8 @@ struct run_ended {
     std::uint32_t status;
 };
 
-enum class source_kind : std::uint8_t { regular_file, pipe, terminal };
+// A pipe can be peeked at (tee works on it); `pipe` stands for what cannot be, a socket say.
+enum class source_kind : std::uint8_t { regular_file, pipe, peekable_pipe, terminal };
 
 // For test names: which kind of standard input a case ran with.
 inline std::string kind_name(source_kind k) {
@@ -82,6 +83,8 @@ inline std::string kind_name(source_kind k) {
         return "file";
     case source_kind::pipe:
         return "pipe";
+    case source_kind::peekable_pipe:
+        return "peekable_pipe";
     case source_kind::terminal:
         return "terminal";
     }
@@ -95,6 +98,7 @@ inline platform::file_kind file_kind_of(source_kind kind) {
     case source_kind::terminal:
         return platform::file_kind::character;
     case source_kind::pipe:
+    case source_kind::peekable_pipe:
         break;
     }
     return platform::file_kind::other;
@@ -111,12 +115,15 @@ enum class call : std::uint8_t {
     close,
     duplicate_onto,
     hung_up,
-    lock
+    lock,
+    start_peeking,
+    peek_pipe
 };
 
 inline const char* call_name(call c) {
-    constexpr const char* names[] = {"open", "read",  "write",          "seek",    "truncate",
-                                     "kind", "close", "duplicate_onto", "hung_up", "lock"};
+    constexpr const char* names[] = {"open",     "read", "write",         "seek",
+                                     "truncate", "kind", "close",         "duplicate_onto",
+                                     "hung_up",  "lock", "start_peeking", "peek_pipe"};
     return names[static_cast<int>(c)];
 }
 
@@ -162,6 +169,32 @@ struct input_stream {
     int refuse_all = 0;
     // Every read's requested size, in order.
     std::vector<std::size_t> requests;
+    // A peekable pipe: how often peeking was started on it, and every peek's requested size; a
+    // start fails with peek_start_error, and from peek_fail_from on every peek with peek_error.
+    int peek_starts = 0;
+    int peek_start_error = 0;
+    std::size_t peek_fail_from = SIZE_MAX;
+    int peek_error = 0;
+    std::vector<std::size_t> peeks;
+
+    // What a writer has put into the pipe so far from the offset: up to the next break.
+    std::size_t waiting_end(std::size_t count) const {
+        std::size_t end = std::min(bytes.size(), offset + count);
+        for (std::size_t b : breaks)
+            if (b > offset && b < end)
+                end = b;
+        return end;
+    }
+
+    platform::io_result peek(char* to, std::size_t count) {
+        peeks.push_back(count);
+        if (offset >= peek_fail_from)
+            return {-1, peek_error};
+        const std::size_t end = waiting_end(count);
+        const std::size_t n = end > offset ? end - offset : 0;
+        bytes.copy(to, n, offset);
+        return {static_cast<std::ptrdiff_t>(n), 0};
+    }
 
     platform::io_result read(char* to, std::size_t count) {
         requests.push_back(count);
@@ -173,9 +206,7 @@ struct input_stream {
             if (const std::size_t lf = bytes.find('\n', offset); lf != std::string::npos)
                 end = std::min(end, lf + 1);
         }
-        for (std::size_t b : breaks)
-            if (b > offset && b < end)
-                end = b;
+        end = std::min(end, waiting_end(count));
         const std::size_t n = end > offset ? end - offset : 0;
         bytes.copy(to, n, offset);
         offset += n;
@@ -223,8 +254,9 @@ class system {
         handles_[platform::k_stderr] = {"<stderr>", false, true, false};
         active() = this;
         platform::calls() = platform::system_calls{
-            fake_open,  fake_read,           fake_write, fake_seek,    fake_truncate, fake_kind,
-            fake_close, fake_duplicate_onto, fake_exit,  fake_hung_up, fake_lock};
+            fake_open, fake_read,          fake_write,          fake_seek, fake_truncate,
+            fake_kind, fake_close,         fake_duplicate_onto, fake_exit, fake_hung_up,
+            fake_lock, fake_start_peeking, fake_peek_pipe};
     }
     ~system() {
         try {
@@ -478,7 +510,31 @@ class system {
         return 0;
     }
 
-    static_assert(sizeof(platform::system_calls) == 11 * sizeof(void (*)()),
+    static int fake_start_peeking(platform::handle h) {
+        allocation_pause pause;
+        system& self = *active();
+        if (auto i = self.gate(call::start_peeking, h))
+            return i->error;
+        input_stream* s = self.file_of(h);
+        if (s == nullptr)
+            return EBADF;
+        s->peek_starts += 1;
+        if (s->kind != source_kind::peekable_pipe)
+            return EINVAL;
+        return s->peek_start_error;
+    }
+    static platform::io_result fake_peek_pipe(platform::handle h, char* to, std::size_t count) {
+        allocation_pause pause;
+        system& self = *active();
+        if (auto i = self.gate(call::peek_pipe, h))
+            return {-1, i->error};
+        input_stream* s = self.file_of(h);
+        if (s == nullptr || s->kind != source_kind::peekable_pipe)
+            return {-1, s == nullptr ? EBADF : EINVAL};
+        return s->peek(to, count);
+    }
+
+    static_assert(sizeof(platform::system_calls) == 13 * sizeof(void (*)()),
                   "a call of the table has no fake here");
 
     platform::system_calls saved_;
