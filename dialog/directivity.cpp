@@ -15,7 +15,6 @@ namespace {
 constexpr float k_one = std::bit_cast<float>(0x3F800000u);
 constexpr float k_ten = std::bit_cast<float>(0x41200000u);
 constexpr float k_numerator = std::bit_cast<float>(0x42CA0000u);
-constexpr float k_beamwidth_coefficient = std::bit_cast<float>(0x3B30F27Cu); // 0.0027
 
 constexpr int k_domain_error = 6201;
 constexpr int k_sing_error = 6202;

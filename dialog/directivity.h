@@ -16,6 +16,9 @@ inline constexpr float k_degrees_to_radians =
     static_cast<float>(static_cast<double>(k_single_pi) / 180.0);
 static_assert(std::bit_cast<std::uint32_t>(k_degrees_to_radians) == 0x3C8EFA35u);
 
+// The coefficient of the square in the beamwidth term: 0.0027 as a single.
+inline constexpr float k_beamwidth_coefficient = std::bit_cast<float>(0x3B30F27Cu);
+
 // A math function's failure: which function, and the kind of error.
 enum class math_function : std::uint8_t { sine, log10 };
 enum class math_error_kind : std::uint8_t { domain, sing };
