@@ -29,36 +29,42 @@ command_line parse_command_line(int argc, char** argv) {
     std::string beamwidth_arg, theta_arg, beamwidths, thetas, input, wanted, output, plot;
     std::string format = "csv";
     int digits = 2;
+    // Each option shows the form of its value alone: which options go together is said in the
+    // descriptions and checked after parsing.
     CLI::Option* pos_b =
-        app.add_option("BEAMWIDTH", beamwidth_arg, "One beamwidth in degrees (with THETA)");
-    CLI::Option* pos_t = app.add_option("THETA", theta_arg, "One Theta in degrees");
+        app.add_option("BEAMWIDTH", beamwidth_arg, "A beamwidth in degrees, with THETA; or a list")
+            ->option_text("LIST");
+    CLI::Option* pos_t =
+        app.add_option("THETA", theta_arg, "A Theta in degrees; or a list")->option_text("LIST");
     CLI::Option* opt_b =
         app.add_option("-b,--beamwidth", beamwidths,
                        "Beamwidths in degrees: values and ranges START:STOP[:STEP], "
                        "comma-separated; every combination with --theta")
-            ->type_name("LIST");
+            ->option_text("LIST");
     CLI::Option* opt_t = app.add_option("-t,--theta", thetas, "Theta values in degrees, as above")
-                             ->type_name("LIST");
+                             ->option_text("LIST");
     CLI::Option* opt_i =
         app.add_option("-i,--input", input,
                        "Pairs from FILE, or standard input for -: one a line, comma- or "
                        "blank-separated, # comments, a header line allowed")
-            ->type_name("FILE");
+            ->option_text("FILE|-");
     CLI::Option* opt_inv = app.add_option("--inverse", wanted,
                                           "The beamwidth whose estimate is D dB at each --theta, "
                                           "below the formula's minimum near 185.185 degrees")
-                               ->type_name("D");
+                               ->option_text("D");
     app.add_option("-f,--format", format, "csv (the default), tsv, table or json")
-        ->check(CLI::IsMember({"csv", "tsv", "table", "json"}));
+        ->check(CLI::IsMember({"csv", "tsv", "table", "json"}))
+        ->option_text("FORMAT");
     app.add_option("-d,--digits", digits, "Decimals of every number, 0 to 9 (default 2)")
-        ->check(CLI::Range(0, k_max_digits));
+        ->check(CLI::Range(0, k_max_digits))
+        ->option_text("N");
     app.add_option("-o,--output", output, "Write the rows to FILE, not to standard output")
-        ->type_name("FILE");
+        ->option_text("FILE");
     CLI::Option* opt_plot =
         app.add_option("--plot", plot,
                        "Also plot the estimate against beamwidth, one curve per "
                        "Theta, as SVG into FILE")
-            ->type_name("FILE");
+            ->option_text("FILE");
 
     pos_b->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
     pos_t->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
