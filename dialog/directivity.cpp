@@ -15,7 +15,6 @@ namespace {
 constexpr float k_one = std::bit_cast<float>(0x3F800000u);
 constexpr float k_ten = std::bit_cast<float>(0x41200000u);
 constexpr float k_numerator = std::bit_cast<float>(0x42CA0000u);
-constexpr float k_beamwidth_coefficient = std::bit_cast<float>(0x3B30F27Cu); // 0.0027
 
 constexpr int k_domain_error = 6201;
 constexpr int k_sing_error = 6202;
@@ -61,6 +60,16 @@ double reciprocal(long double s) {
     return round_to_double(q, std::fmal(-q, s, one) / s);
 }
 
+[[noreturn]] void report(math_error e) {
+    __FF_puterr(math_error_number(e), math_error_text(e), k_math_category);
+}
+
+long double reported(const math_outcome& o) {
+    if (o.error)
+        report(*o.error);
+    return o.value;
+}
+
 } // namespace
 
 double round_to_double(long double hi, long double lo) {
@@ -81,36 +90,70 @@ double round_to_double(long double hi, long double lo) {
     return beyond ? toward : d;
 }
 
-long double checked_sine(long double radians) {
+std::string_view math_error_text(math_error e) {
+    const bool sine = e.function == math_function::sine;
+    if (e.kind == math_error_kind::sing)
+        return sine ? "sin: SING error" : "log10: SING error";
+    return sine ? "sin: DOMAIN error" : "log10: DOMAIN error";
+}
+
+int math_error_number(math_error e) {
+    return e.kind == math_error_kind::sing ? k_sing_error : k_domain_error;
+}
+
+math_outcome sine_outcome(long double radians) {
     if (!std::isfinite(radians))
-        __FF_puterr(k_domain_error, "sin: DOMAIN error", k_math_category);
+        return {radians, math_error{math_function::sine, math_error_kind::domain}};
     if (std::fabs(radians) >= k_reduction_limit)
         radians = std::fmod(radians, k_pi_times_2_62);
-    return std::sin(radians);
+    return {std::sin(radians), std::nullopt};
+}
+
+math_outcome log10_outcome(long double x) {
+    if (std::isnan(x) || x < 0.0L)
+        return {x, math_error{math_function::log10, math_error_kind::domain}};
+    if (x == 0.0L)
+        return {x, math_error{math_function::log10, math_error_kind::sing}};
+    return {std::log10(x), std::nullopt};
+}
+
+long double checked_sine(long double radians) {
+    return reported(sine_outcome(radians));
 }
 
 long double checked_log10(long double x) {
-    if (std::isnan(x) || x < 0.0L)
-        __FF_puterr(k_domain_error, "log10: DOMAIN error", k_math_category);
-    if (x == 0.0L)
-        __FF_puterr(k_sing_error, "log10: SING error", k_math_category);
-    return std::log10(x);
+    return reported(log10_outcome(x));
 }
 
-float directivity_estimate(float beamw, float theta, float dtr) {
+estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
     // Aiming term, rounded to single precision before the sum.
     const double a = static_cast<double>(theta) * static_cast<double>(dtr);
-    const long double s = checked_sine(a);
-    const double r = reciprocal(s);
-    const float t1 = static_cast<float>(times_ten(checked_log10(r)));
+    const math_outcome s = sine_outcome(a);
+    if (s.error)
+        return {0.0f, s.error};
+    const double r = reciprocal(s.value);
+    const math_outcome log_r = log10_outcome(r);
+    if (log_r.error)
+        return {0.0f, log_r.error};
+    const float t1 = static_cast<float>(times_ten(log_r.value));
 
     // Beamwidth term: the square first, then the coefficient.
     const double bw = static_cast<double>(beamw);
     const double b = (bw * bw) * static_cast<double>(k_beamwidth_coefficient);
     const double d = bw - b;
     const double q = static_cast<double>(k_numerator) / d;
-    const double sum = times_ten(checked_log10(q)) + static_cast<double>(t1);
-    return static_cast<float>(sum);
+    const math_outcome log_q = log10_outcome(q);
+    if (log_q.error)
+        return {0.0f, log_q.error};
+    const double sum = times_ten(log_q.value) + static_cast<double>(t1);
+    return {static_cast<float>(sum), std::nullopt};
+}
+
+float directivity_estimate(float beamw, float theta, float dtr) {
+    const estimate_outcome o = estimate_directivity(beamw, theta, dtr);
+    if (o.error)
+        report(*o.error);
+    return o.value;
 }
 
 } // namespace omnidir

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,62 @@ TEST(Directivity, LargestArgumentsAreReducedByPiTimesTwoToThe62) {
     EXPECT_EQ(checked_sine(pi_times_2_62), 0.0L);
     EXPECT_EQ(checked_sine(-pi_times_2_62), 0.0L);
     EXPECT_NE(checked_sine(pi_times_2_62 / 2), 0.0L); // below 2^63: not reduced
+}
+
+// The outcome form names the failing function and kind, and ends nothing.
+struct outcome_case {
+    float beamw;
+    float theta;
+    const char* text; // nullptr: a value
+};
+
+TEST(Directivity, OutcomeNamesTheMathErrorInsteadOfEndingTheRun) {
+    const outcome_case cases[] = {
+        {30, 90, nullptr},
+        {30, 180, nullptr},
+        {std::bit_cast<float>(0x43B92F67u), 90, nullptr},
+        {30, 181, "log10: DOMAIN error"},
+        {30, 360, "log10: DOMAIN error"},
+        {30, -0.0f, "log10: DOMAIN error"},
+        {std::bit_cast<float>(0x43B92F68u), 90, "log10: DOMAIN error"},
+        {-5, 90, "log10: DOMAIN error"},
+        {30, INFINITY, "sin: DOMAIN error"},
+        {30, NAN, "sin: DOMAIN error"},
+    };
+    for (const outcome_case& c : cases) {
+        const estimate_outcome o = estimate_directivity(c.beamw, c.theta, k_dtr);
+        if (c.text == nullptr) {
+            ASSERT_FALSE(o.error) << c.beamw << " " << c.theta;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(o.value),
+                      std::bit_cast<std::uint32_t>(directivity_estimate(c.beamw, c.theta, k_dtr)));
+        } else {
+            ASSERT_TRUE(o.error) << c.beamw << " " << c.theta;
+            EXPECT_EQ(math_error_text(*o.error), c.text);
+            EXPECT_EQ(math_error_number(*o.error), 6201);
+        }
+    }
+}
+
+TEST(Directivity, ZeroInputsGiveAnInfiniteEstimateWithoutAMathError) {
+    for (const auto& [beamw, theta] : {std::pair{0.0f, 90.0f}, std::pair{30.0f, 0.0f}}) {
+        const estimate_outcome o = estimate_directivity(beamw, theta, k_dtr);
+        EXPECT_FALSE(o.error);
+        EXPECT_EQ(o.value, INFINITY);
+    }
+}
+
+TEST(Directivity, TheDialogsFactorIsTheSharedOne) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(k_degrees_to_radians),
+              std::bit_cast<std::uint32_t>(k_dtr));
+}
+
+TEST(Directivity, LogarithmOutcomeTellsSingularityFromDomain) {
+    const math_outcome zero = log10_outcome(-0.0L);
+    ASSERT_TRUE(zero.error);
+    EXPECT_EQ(math_error_text(*zero.error), "log10: SING error");
+    EXPECT_EQ(math_error_number(*zero.error), 6202);
+    EXPECT_FALSE(log10_outcome(INFINITY).error);
+    EXPECT_FALSE(sine_outcome(1e30L).error);
 }
 
 TEST(Directivity, SineOfAnInfinityIsItsDomainError) {

@@ -108,51 +108,76 @@ status repeat_form(unit_block& u, std::size_t star, bool& value_follows) {
     return status::ok;
 }
 
-status numeric_token(unit_block& u, bool& value_follows) {
-    list_read_state& l = u.lis;
-    l.token_in_buffer = false;
-    l.token_start = u.position;
+// The form of the numeric token at the start of `text`, which ends at a value separator or at
+// the asterisk of a repeat form.
+struct numeric_scan {
+    std::size_t length; // characters before the separator, the asterisk or the bad character
+    bool well_formed;
+    bool repeat; // stopped at the asterisk of a count, asterisk, value form
+    bool point;
+    bool exponent;
+};
+
+numeric_scan scan_numeric(std::string_view text) {
+    numeric_scan n{0, false, false, false, false};
     bool sign_waiting = false;
-    bool point = false;
-    bool exponent = false;
     bool any_digit = false;
     bool digit_since_sign = false;
-    std::size_t i = u.position;
-    for (; i < u.record_end; ++i) {
-        const char c = rec(u)[i];
+    for (; n.length < text.size(); ++n.length) {
+        const char c = text[n.length];
         if (blank(c) || c == ',' || c == '/' || c == ')')
             break;
-        if (c == '*')
-            return repeat_form(u, i, value_follows);
+        if (c == '*') {
+            n.repeat = true;
+            return n;
+        }
         if (c == '+' || c == '-') {
             if (sign_waiting)
-                return status::list_directed_syntax;
+                return n;
             sign_waiting = true;
             digit_since_sign = false;
         } else if (c == '.') {
-            if (point)
-                return status::list_directed_syntax;
-            point = true;
+            if (n.point)
+                return n;
+            n.point = true;
         } else if (digit(c)) {
             any_digit = digit_since_sign = true;
             sign_waiting = false;
         } else if (exponent_letter(c)) {
-            if (exponent || !digit_since_sign)
-                return status::list_directed_syntax;
-            exponent = true;
+            if (n.exponent || !digit_since_sign)
+                return n;
+            n.exponent = true;
         } else {
-            return status::list_directed_syntax;
+            return n;
         }
     }
-    if (sign_waiting || !any_digit)
+    n.well_formed = !sign_waiting && any_digit;
+    return n;
+}
+
+// The conversion of a real item's numeric token, with the reader's options.
+conversion_status convert_real(std::string_view token, bool point, float& out) {
+    const int implied = point ? k_implied_with_point : 0;
+    return cvt_text_to_ieee_s(token, 0, implied, k_cvt_blank_is_zero, out);
+}
+
+status numeric_token(unit_block& u, bool& value_follows) {
+    list_read_state& l = u.lis;
+    l.token_in_buffer = false;
+    l.token_start = u.position;
+    const numeric_scan n =
+        scan_numeric(std::string_view(rec(u) + u.position, u.record_end - u.position));
+    if (n.repeat)
+        return repeat_form(u, u.position + n.length, value_follows);
+    if (!n.well_formed)
         return status::list_directed_syntax;
-    l.token_length = i - l.token_start;
+    l.token_length = n.length;
     l.flags |= token::numeric;
-    if (point)
+    if (n.point)
         l.flags |= token::decimal_point;
-    if (!point && !exponent)
+    if (!n.point && !n.exponent)
         l.flags |= token::integer_form;
-    u.position = i;
+    u.position += n.length;
     return status::ok;
 }
 
@@ -310,9 +335,8 @@ status store_real(unit_block& u, const list_item& item) {
     }
     const char* text = rec(u) + l.token_start;
     float value = 0.0f;
-    const int implied = (l.flags & token::decimal_point) != 0 ? k_implied_with_point : 0;
-    const conversion_status cs = cvt_text_to_ieee_s(std::string_view(text, l.token_length), 0,
-                                                    implied, k_cvt_blank_is_zero, value);
+    const conversion_status cs = convert_real(std::string_view(text, l.token_length),
+                                              (l.flags & token::decimal_point) != 0, value);
     store_bits(item, std::bit_cast<std::uint32_t>(value));
     if (cs != conversion_status::ok)
         return status::input_conversion_error;
@@ -331,6 +355,17 @@ status end_statement(control_block& cb, unit_block& u, status s) {
 }
 
 } // namespace
+
+real_token read_real_token(std::string_view token) {
+    real_token r{0.0f, status::list_directed_syntax};
+    const numeric_scan n = scan_numeric(token);
+    if (!n.well_formed || n.repeat || n.length != token.size())
+        return r;
+    r.st = convert_real(token, n.point, r.value) == conversion_status::ok
+               ? status::ok
+               : status::input_conversion_error;
+    return r;
+}
 
 void for__swallow_imaginary_part(unit_block& u) {
     list_read_state& l = u.lis;

@@ -1,0 +1,119 @@
+// Command-line parsing with CLI11.
+#include "table/command_line.h"
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "table/svg_plot.h"
+
+namespace omnidir::table {
+namespace {
+
+value_list values_of(const std::string& spec, const std::string& option) {
+    std::string error;
+    std::optional<value_list> l = value_list::parse(spec, error);
+    if (!l)
+        throw CLI::ValidationError(option, error);
+    return std::move(*l);
+}
+
+} // namespace
+
+command_line parse_command_line(int argc, char** argv) {
+    CLI::App app{"Directivity of an omnidirectional pattern from its beamwidth and pointing "
+                 "angle Theta, for many pairs at once: the dialog's numbers, bit for bit.",
+                 "omnidir-table"};
+    app.set_version_flag("--version", "omnidir-table " OMNIDIR_VERSION);
+
+    std::string beamwidth_arg, theta_arg, beamwidths, thetas, input, wanted, output, plot;
+    std::string format = "csv";
+    int digits = 2;
+    // Each option shows the form of its value alone: which options go together is said in the
+    // descriptions and checked after parsing.
+    CLI::Option* pos_b =
+        app.add_option("BEAMWIDTH", beamwidth_arg, "A beamwidth in degrees, with THETA; or a list")
+            ->option_text("LIST");
+    CLI::Option* pos_t =
+        app.add_option("THETA", theta_arg, "A Theta in degrees; or a list")->option_text("LIST");
+    CLI::Option* opt_b =
+        app.add_option("-b,--beamwidth", beamwidths,
+                       "Beamwidths in degrees: values and ranges START:STOP[:STEP], "
+                       "comma-separated; every combination with --theta")
+            ->option_text("LIST");
+    CLI::Option* opt_t = app.add_option("-t,--theta", thetas, "Theta values in degrees, as above")
+                             ->option_text("LIST");
+    CLI::Option* opt_i =
+        app.add_option("-i,--input", input,
+                       "Pairs from FILE, or standard input for -: one a line, comma- or "
+                       "blank-separated, # comments, a header line allowed")
+            ->option_text("FILE|-");
+    CLI::Option* opt_inv = app.add_option("--inverse", wanted,
+                                          "The beamwidth whose estimate is D dB at each --theta, "
+                                          "below the formula's minimum near 185.185 degrees")
+                               ->option_text("D");
+    app.add_option("-f,--format", format, "csv (the default), tsv, table or json")
+        ->check(CLI::IsMember({"csv", "tsv", "table", "json"}))
+        ->option_text("FORMAT");
+    app.add_option("-d,--digits", digits, "Decimals of every number, 0 to 9 (default 2)")
+        ->check(CLI::Range(0, k_max_digits))
+        ->option_text("N");
+    app.add_option("-o,--output", output, "Write the rows to FILE, not to standard output")
+        ->option_text("FILE");
+    CLI::Option* opt_plot =
+        app.add_option("--plot", plot,
+                       "Also plot the estimate against beamwidth, one curve per "
+                       "Theta, as SVG into FILE")
+            ->option_text("FILE");
+
+    pos_b->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
+    pos_t->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
+    opt_b->needs(opt_t);
+    opt_i->excludes(opt_b)->excludes(opt_t)->excludes(opt_inv);
+    opt_inv->excludes(opt_b)->needs(opt_t)->excludes(opt_plot);
+    app.footer("Exit status: 0 when every row was written, 1 when a row failed (each failure is "
+               "reported on standard error), 2 for a usage error.");
+
+    table_request r;
+    try {
+        app.parse(argc, argv);
+        if (pos_b->count() != pos_t->count())
+            throw CLI::ValidationError("BEAMWIDTH THETA", "give both, or neither");
+        if (pos_b->count() > 0) {
+            r.beamwidths = values_of(beamwidth_arg, "BEAMWIDTH");
+            r.thetas = values_of(theta_arg, "THETA");
+        } else if (opt_b->count() > 0) {
+            r.beamwidths = values_of(beamwidths, "--beamwidth");
+            r.thetas = values_of(thetas, "--theta");
+        } else if (opt_i->count() > 0) {
+            r.source = input_source::file;
+            r.input_path = input;
+        } else if (opt_inv->count() > 0) {
+            r.source = input_source::inverse;
+            const std::optional<float> v = dialog_value(wanted);
+            if (!v)
+                throw CLI::ValidationError("--inverse", not_a_value_reason(wanted));
+            r.wanted = typed_value{wanted, *v};
+            r.thetas = values_of(thetas, "--theta");
+        } else {
+            throw CLI::ValidationError("no pairs: give BEAMWIDTH THETA, --beamwidth with "
+                                       "--theta, --input, or --inverse with --theta");
+        }
+        if (!plot.empty() && r.source == input_source::values &&
+            r.thetas.size() > plot_data::k_max_curves) {
+            throw CLI::ValidationError("--plot", "a plot takes at most " +
+                                                     std::to_string(plot_data::k_max_curves) +
+                                                     " Theta values");
+        }
+    } catch (const CLI::ParseError& e) {
+        const int shown = app.exit(e);
+        return command_line{std::nullopt, shown == 0 ? exit_status::ok : exit_status::usage};
+    }
+    r.format = *output_format_named(format);
+    r.digits = digits;
+    r.output_path = output;
+    r.plot_path = plot;
+    return command_line{std::move(r), exit_status::ok};
+}
+
+} // namespace omnidir::table

@@ -1,0 +1,126 @@
+// Output formats.
+#include "table/output_formats.h"
+
+#include <array>
+#include <cerrno>
+
+#include "io/output/fixed_field.h"
+
+namespace omnidir::table {
+namespace {
+
+constexpr std::array<std::string_view, 3> k_columns = {"beamwidth_deg", "theta_deg",
+                                                       "directivity_db"};
+constexpr std::string_view k_column_gap = "  ";
+
+} // namespace
+
+std::optional<output_format> output_format_named(std::string_view name) {
+    if (name == "csv")
+        return output_format::csv;
+    if (name == "tsv")
+        return output_format::tsv;
+    if (name == "table")
+        return output_format::table;
+    if (name == "json")
+        return output_format::json;
+    return std::nullopt;
+}
+
+std::size_t render_fixed(float value, int digits, char* out) {
+    char field[k_render_width];
+    cvt_ieee_s_to_text_ex(value, k_render_width, digits, 0, k_fixed_point, field);
+    std::size_t first = 0;
+    while (first < k_render_width && field[first] == ' ')
+        ++first;
+    std::size_t length = k_render_width - first;
+    if (digits == 0 && length > 1 && field[k_render_width - 1] == '.')
+        --length;
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = field[first + i];
+    return length;
+}
+
+std::string rendered(float value, int digits) {
+    char text[k_render_width];
+    return std::string(text, render_fixed(value, digits, text));
+}
+
+bool output_sink::flush() {
+    if (error_ == 0 && !buffer_.empty()) {
+        if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
+            error_ = errno != 0 ? errno : EIO;
+    }
+    buffer_.clear();
+    if (error_ == 0 && std::fflush(out_) != 0)
+        error_ = errno != 0 ? errno : EIO;
+    return error_ == 0;
+}
+
+void row_writer::begin() {
+    switch (format_) {
+    case output_format::csv:
+    case output_format::tsv: {
+        const char separator = format_ == output_format::csv ? ',' : '\t';
+        sink_.write(k_columns[0]);
+        sink_.write(separator);
+        sink_.write(k_columns[1]);
+        sink_.write(separator);
+        sink_.write(k_columns[2]);
+        sink_.write('\n');
+        break;
+    }
+    case output_format::table:
+        sink_.write(k_columns[0]);
+        sink_.write(k_column_gap);
+        sink_.write(k_columns[1]);
+        sink_.write(k_column_gap);
+        sink_.write(k_columns[2]);
+        sink_.write('\n');
+        break;
+    case output_format::json:
+        sink_.write("[\n");
+        break;
+    }
+}
+
+void row_writer::cell(float value, std::size_t column) {
+    char text[k_render_width];
+    const std::size_t n = render_fixed(value, digits_, text);
+    switch (format_) {
+    case output_format::csv:
+    case output_format::tsv:
+        if (column > 0)
+            sink_.write(format_ == output_format::csv ? ',' : '\t');
+        break;
+    case output_format::table:
+        if (column > 0)
+            sink_.write(k_column_gap);
+        for (std::size_t pad = n; pad < k_columns[column].size(); ++pad)
+            sink_.write(' ');
+        break;
+    case output_format::json:
+        sink_.write(column == 0 ? "  {\"" : ", \"");
+        sink_.write(k_columns[column]);
+        sink_.write("\": ");
+        break;
+    }
+    sink_.write(std::string_view(text, n));
+}
+
+void row_writer::row(float beamwidth, float theta, float directivity) {
+    if (format_ == output_format::json && !first_row_)
+        sink_.write(",\n");
+    first_row_ = false;
+    cell(beamwidth, 0);
+    cell(theta, 1);
+    cell(directivity, 2);
+    sink_.write(format_ == output_format::json ? "}" : "\n");
+}
+
+void row_writer::end() {
+    if (format_ == output_format::json)
+        sink_.write(first_row_ ? "]\n" : "\n]\n");
+}
+
+} // namespace omnidir::table

@@ -1,0 +1,66 @@
+// The rows written out: CSV, TSV, aligned columns for a terminal, or JSON, every number through
+// the dialog's fixed-point renderer; and the buffered stream they go to.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace omnidir::table {
+
+enum class output_format : std::uint8_t { csv, tsv, table, json };
+std::optional<output_format> output_format_named(std::string_view name);
+
+constexpr int k_max_digits = 9;
+// Room for any single-precision value with the most decimals: sign, 39 digits, point, decimals.
+constexpr int k_render_width = 50;
+
+// `value` as the dialog prints it with `digits` decimals, without the field's leading blanks.
+// Never asterisks: the field is wide enough for every value. With no decimals the bare point
+// the renderer leaves is dropped ("12", not "12."). Returns the length written into `out`, which
+// has room for k_render_width characters.
+std::size_t render_fixed(float value, int digits, char* out);
+std::string rendered(float value, int digits);
+
+// A stream written in large blocks; remembers the first write error (an errno value).
+class output_sink {
+  public:
+    explicit output_sink(std::FILE* out) : out_(out) { buffer_.reserve(k_flush_at + 4096); }
+    void write(std::string_view s) {
+        buffer_.append(s);
+        if (buffer_.size() >= k_flush_at)
+            flush();
+    }
+    void write(char c) { buffer_.push_back(c); }
+    // Hands everything to the stream and flushes it; false once any write has failed.
+    bool flush();
+    int error() const { return error_; }
+
+  private:
+    static constexpr std::size_t k_flush_at = 64 * 1024;
+    std::FILE* out_;
+    std::string buffer_;
+    int error_ = 0;
+};
+
+// The header, the rows and the end of one output.
+class row_writer {
+  public:
+    row_writer(output_sink& sink, output_format format, int digits)
+        : sink_(sink), format_(format), digits_(digits) {}
+    void begin();
+    void row(float beamwidth, float theta, float directivity);
+    void end();
+
+  private:
+    void cell(float value, std::size_t column);
+
+    output_sink& sink_;
+    output_format format_;
+    int digits_;
+    bool first_row_ = true;
+};
+
+} // namespace omnidir::table

@@ -1,0 +1,263 @@
+// A run of the table tool.
+#include "table/table_run.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "dialog/directivity.h"
+#include "table/input_rows.h"
+#include "table/inverse_search.h"
+#include "table/svg_plot.h"
+
+namespace omnidir::table {
+namespace {
+
+constexpr float k_theta_low = 0.0f;
+constexpr float k_theta_high = 180.0f;
+
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+void say(const std::string& message) {
+    std::fputs(("omnidir-table: " + message + "\n").c_str(), stderr);
+}
+
+std::string system_text(int error) {
+    return std::strerror(error);
+}
+
+// Where a row came from, as a message prefix: "FILE:LINE: ", or nothing for the command line.
+std::string location(const std::string& name, std::uint64_t line) {
+    return name + ":" + std::to_string(line) + ": ";
+}
+
+std::string pair_text(std::string_view beamwidth, std::string_view theta) {
+    return "beamwidth " + std::string(beamwidth) + ", Theta " + std::string(theta);
+}
+
+// The rows of one run, their messages, and whether any failed.
+class row_sink {
+  public:
+    row_sink(row_writer& writer, plot_data* plot, int digits)
+        : writer_(writer), plot_(plot), digits_(digits) {}
+
+    // Warns about a value only when asked: command-line values are warned about once each.
+    bool pair(float beamwidth, std::string_view beamwidth_text, float theta,
+              std::string_view theta_text, const std::string& where, bool warn_beamwidth,
+              bool warn_theta) {
+        const estimate_outcome o = estimate_directivity(beamwidth, theta, k_degrees_to_radians);
+        if (o.error) {
+            fail(where + pair_text(beamwidth_text, theta_text) + ": " +
+                 std::string(math_error_text(*o.error)));
+            return false;
+        }
+        if (std::isinf(o.value)) {
+            fail(where + pair_text(beamwidth_text, theta_text) +
+                 ": the estimate is infinite at a beamwidth or Theta of zero");
+            return false;
+        }
+        if (warn_beamwidth)
+            beamwidth_warning(beamwidth, beamwidth_text, where);
+        if (warn_theta)
+            theta_warning(theta, theta_text, where);
+        row(beamwidth, theta, theta_text, o.value);
+        return true;
+    }
+
+    void row(float beamwidth, float theta, std::string_view theta_text, float directivity) {
+        writer_.row(beamwidth, theta, directivity);
+        if (plot_ != nullptr && !plot_->add(theta, theta_text, beamwidth, directivity) &&
+            !plot_full_) {
+            plot_full_ = true;
+            fail("the plot takes at most " + std::to_string(plot_data::k_max_curves) +
+                 " Theta values; Theta " + std::string(theta_text) +
+                 " and later ones are left out");
+        }
+    }
+
+    void beamwidth_warning(float beamwidth, std::string_view text, const std::string& where) {
+        if (beamwidth > branch_end())
+            say("warning: " + where + "beamwidth " + std::string(text) +
+                " is past the formula's minimum near " + rendered(branch_end(), 3) +
+                " degrees, where the estimate rises again");
+    }
+
+    void theta_warning(float theta, std::string_view text, const std::string& where) {
+        if (!(theta >= k_theta_low && theta <= k_theta_high))
+            say("warning: " + where + "Theta " + std::string(text) +
+                " is outside 0 to 180 degrees");
+    }
+
+    void fail(const std::string& message) {
+        say(message);
+        failed_ = true;
+    }
+    bool failed() const { return failed_; }
+    int digits() const { return digits_; }
+
+  private:
+    row_writer& writer_;
+    plot_data* plot_;
+    int digits_;
+    bool failed_ = false;
+    bool plot_full_ = false;
+};
+
+void run_values(const table_request& r, row_sink& rows) {
+    bool thetas_warned = false;
+    const std::string nowhere;
+    for (std::uint64_t i = 0; i < r.beamwidths.size(); ++i) {
+        const typed_value b = r.beamwidths.at(i);
+        bool beamwidth_warned = false;
+        bool any = false;
+        for (std::uint64_t j = 0; j < r.thetas.size(); ++j) {
+            const typed_value t = r.thetas.at(j);
+            if (rows.pair(b.value, b.text, t.value, t.text, nowhere, !beamwidth_warned,
+                          !thetas_warned)) {
+                beamwidth_warned = any = true;
+            }
+        }
+        thetas_warned = thetas_warned || any;
+    }
+}
+
+void run_inverse(const table_request& r, row_sink& rows) {
+    for (std::uint64_t j = 0; j < r.thetas.size(); ++j) {
+        const typed_value t = r.thetas.at(j);
+        const inverse_outcome o = find_beamwidth(r.wanted.value, t.value, k_degrees_to_radians);
+        switch (o.kind) {
+        case inverse_kind::found:
+            rows.theta_warning(t.value, t.text, "");
+            rows.row(o.beamwidth, t.value, t.text, o.directivity);
+            break;
+        case inverse_kind::out_of_reach:
+            rows.fail("no beamwidth gives " + r.wanted.text + " dB at Theta " + t.text +
+                      ": up to the formula's minimum near " + rendered(branch_end(), 3) +
+                      " degrees the estimate falls from " + rendered(o.highest, rows.digits()) +
+                      " to " + rendered(o.lowest, rows.digits()) + " dB");
+            break;
+        case inverse_kind::math_failure:
+            rows.fail("Theta " + t.text + ": " + std::string(math_error_text(*o.error)));
+            break;
+        case inverse_kind::infinite:
+            rows.fail("Theta " + t.text + ": the estimate is infinite at every beamwidth");
+            break;
+        }
+    }
+}
+
+// False when the input could not be read to its end.
+bool run_file(std::FILE* in, const std::string& name, row_sink& rows) {
+    line_reader lines(in);
+    bool first_row = true; // only the first row may be a header
+    while (const std::optional<std::string_view> line = lines.next()) {
+        const std::string where = location(name, lines.line_number());
+        if (lines.cut()) {
+            rows.fail(where + "the line is longer than " +
+                      std::to_string(line_reader::k_line_limit) + " bytes");
+            first_row = false;
+            continue;
+        }
+        const input_row row = parse_row(*line);
+        if (row.kind == row_kind::nothing)
+            continue;
+        const bool header = first_row && row.kind == row_kind::no_number;
+        first_row = false;
+        if (header)
+            continue;
+        if (row.kind != row_kind::pair) {
+            rows.fail(where + row.reason);
+            continue;
+        }
+        rows.pair(row.beamwidth, row.beamwidth_text, row.theta, row.theta_text, where, true, true);
+    }
+    if (lines.read_error() != 0) {
+        rows.fail("cannot read " + name + ": " + system_text(lines.read_error()));
+        return false;
+    }
+    return true;
+}
+
+file_handle open_file(const std::string& path, const char* mode) {
+    errno = 0;
+    return file_handle(std::fopen(path.c_str(), mode));
+}
+
+} // namespace
+
+exit_status run_table(const table_request& r) {
+    // Every file the command line names is opened before anything is written.
+    file_handle input;
+    std::FILE* in = stdin;
+    std::string input_name = "stdin";
+    if (r.source == input_source::file && r.input_path != "-") {
+        input = open_file(r.input_path, "r");
+        if (!input) {
+            say("cannot open " + r.input_path + ": " + system_text(errno));
+            return exit_status::usage;
+        }
+        in = input.get();
+        input_name = r.input_path;
+    }
+    file_handle output;
+    std::FILE* out = stdout;
+    std::string output_name = "standard output";
+    if (!r.output_path.empty()) {
+        output = open_file(r.output_path, "w");
+        if (!output) {
+            say("cannot create " + r.output_path + ": " + system_text(errno));
+            return exit_status::usage;
+        }
+        out = output.get();
+        output_name = r.output_path;
+    }
+    file_handle plot_file;
+    if (!r.plot_path.empty()) {
+        plot_file = open_file(r.plot_path, "w");
+        if (!plot_file) {
+            say("cannot create " + r.plot_path + ": " + system_text(errno));
+            return exit_status::usage;
+        }
+    }
+
+    output_sink sink(out);
+    row_writer writer(sink, r.format, r.digits);
+    plot_data plot;
+    row_sink rows(writer, plot_file ? &plot : nullptr, r.digits);
+    writer.begin();
+    switch (r.source) {
+    case input_source::values:
+        run_values(r, rows);
+        break;
+    case input_source::inverse:
+        run_inverse(r, rows);
+        break;
+    case input_source::file:
+        run_file(in, input_name, rows);
+        break;
+    }
+    writer.end();
+
+    bool written = sink.flush();
+    if (written && output && std::fclose(output.release()) != 0)
+        written = false;
+    if (!written)
+        rows.fail("cannot write " + output_name + ": " +
+                  system_text(sink.error() != 0 ? sink.error() : errno));
+    if (plot_file) {
+        const std::string svg = svg_plot(plot.curves());
+        std::FILE* f = plot_file.release();
+        const bool ok = std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
+        const int error = errno;
+        if (std::fclose(f) != 0 || !ok)
+            rows.fail("cannot write " + r.plot_path + ": " + system_text(ok ? errno : error));
+    }
+    return rows.failed() ? exit_status::row_failed : exit_status::ok;
+}
+
+} // namespace omnidir::table

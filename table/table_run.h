@@ -1,0 +1,34 @@
+// One run of omnidir-table: the pairs from the command line, a file or an inverse search,
+// through the estimate, out as rows (and a plot), with a message for every row that fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "table/exit_status.h"
+#include "table/output_formats.h"
+#include "table/value_ranges.h"
+
+namespace omnidir::table {
+
+enum class input_source : std::uint8_t {
+    values,  // every combination of the beamwidths and the Theta values
+    file,    // the pairs of a file, or of standard input
+    inverse, // the beamwidth for a directivity, at each Theta value
+};
+
+struct table_request {
+    input_source source = input_source::values;
+    value_list beamwidths;
+    value_list thetas;
+    std::string input_path; // "-": standard input
+    typed_value wanted{};   // the directivity an inverse search looks for
+    output_format format = output_format::csv;
+    int digits = 2;
+    std::string output_path; // empty: standard output
+    std::string plot_path;   // empty: no plot
+};
+
+exit_status run_table(const table_request& request);
+
+} // namespace omnidir::table

@@ -1,0 +1,124 @@
+// The table tool's rows: numbers as the dialog's renderer prints them, and each format's bytes.
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "io/output/fixed_field.h"
+#include "table/output_formats.h"
+
+namespace omnidir::table {
+namespace {
+
+std::string field7(float v) {
+    char f[7];
+    cvt_ieee_s_to_text_ex(v, 7, 2, 0, k_fixed_point, f);
+    std::string s(f, 7);
+    return s.substr(s.find_first_not_of(' '));
+}
+
+struct render_case {
+    float value;
+    int digits;
+    const char* text;
+};
+
+TEST(OutputFormats, NumbersAreTheRenderersWithoutTheFieldsBlanks) {
+    const render_case cases[] = {
+        {12.34f, 2, "12.34"},
+        {0.125f, 2, "0.12"}, // exact tie, to even
+        {0.375f, 2, "0.38"},
+        {2.675f, 2, "2.67"}, // stored just below
+        {-0.004f, 2, "0.00"},
+        {-0.006f, 2, "-0.01"},
+        {-0.0f, 2, "0.00"},
+        {12.5f, 0, "12"}, // no bare point
+        {13.5f, 0, "14"},
+        {0.4f, 0, "0"},
+        {0.1f, 9, "0.100000001"},
+        {3.4028235e38f, 1, "340282346638528859811704183484516925440.0"},
+        {-3.4028235e38f, 9, "-340282346638528859811704183484516925440.000000000"},
+        {std::bit_cast<float>(1u), 2, "0.00E+00"}, // subnormal: the renderer's zero form
+    };
+    for (const render_case& c : cases)
+        EXPECT_EQ(rendered(c.value, c.digits), c.text) << c.value << " " << c.digits;
+}
+
+TEST(OutputFormats, TwoDecimalsAreTheDialogsSevenCharacterField) {
+    for (float v : {0.0f, 0.005f, 0.995f, 5.6388f, 81.78f, 466.6f, 9999.994f, -999.995f})
+        EXPECT_EQ(rendered(v, 2), field7(v)) << v;
+}
+
+struct closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string written(output_format format, int digits, int rows) {
+    std::unique_ptr<std::FILE, closer> f(std::tmpfile());
+    output_sink sink(f.get());
+    row_writer w(sink, format, digits);
+    w.begin();
+    if (rows > 0)
+        w.row(30.0f, 90.0f, 5.6388f);
+    if (rows > 1)
+        w.row(100.0f, 0.001f, 48.99f);
+    w.end();
+    EXPECT_TRUE(sink.flush());
+    std::string out(4096, '\0');
+    std::rewind(f.get());
+    out.resize(std::fread(out.data(), 1, out.size(), f.get()));
+    return out;
+}
+
+struct format_case {
+    output_format format;
+    int rows;
+    const char* bytes;
+};
+
+TEST(OutputFormats, EachFormatsBytes) {
+    const format_case cases[] = {
+        {output_format::csv, 2,
+         "beamwidth_deg,theta_deg,directivity_db\n30.00,90.00,5.64\n100.00,0.00,48.99\n"},
+        {output_format::csv, 0, "beamwidth_deg,theta_deg,directivity_db\n"},
+        {output_format::tsv, 1, "beamwidth_deg\ttheta_deg\tdirectivity_db\n30.00\t90.00\t5.64\n"},
+        {output_format::table, 2,
+         "beamwidth_deg  theta_deg  directivity_db\n"
+         "        30.00      90.00            5.64\n"
+         "       100.00       0.00           48.99\n"},
+        {output_format::json, 2,
+         "[\n"
+         "  {\"beamwidth_deg\": 30.00, \"theta_deg\": 90.00, \"directivity_db\": 5.64},\n"
+         "  {\"beamwidth_deg\": 100.00, \"theta_deg\": 0.00, \"directivity_db\": 48.99}\n"
+         "]\n"},
+        {output_format::json, 0, "[\n]\n"},
+    };
+    for (const format_case& c : cases)
+        EXPECT_EQ(written(c.format, 2, c.rows), c.bytes);
+}
+
+TEST(OutputFormats, AFailedWriteIsKeptAndReported) {
+    std::unique_ptr<std::FILE, closer> full(std::fopen("/dev/full", "w"));
+    ASSERT_TRUE(full);
+    output_sink sink(full.get());
+    row_writer w(sink, output_format::csv, 2);
+    w.begin();
+    for (int i = 0; i < 10000; ++i)
+        w.row(30.0f, 90.0f, 5.64f);
+    EXPECT_FALSE(sink.flush());
+    EXPECT_EQ(sink.error(), ENOSPC);
+}
+
+TEST(OutputFormats, FormatNames) {
+    EXPECT_EQ(output_format_named("csv"), output_format::csv);
+    EXPECT_EQ(output_format_named("tsv"), output_format::tsv);
+    EXPECT_EQ(output_format_named("table"), output_format::table);
+    EXPECT_EQ(output_format_named("json"), output_format::json);
+    EXPECT_FALSE(output_format_named("CSV"));
+}
+
+} // namespace
+} // namespace omnidir::table
