@@ -336,17 +336,28 @@ def run_commands(examples, source_dir):
             if not command.strip():
                 continue
             print(f"---- {example.where()}: {command}", flush=True)
-            done = subprocess.run(["/bin/bash", "-c", command], cwd=source_dir,
-                                  input=b"n\n0 0\n", stdout=subprocess.PIPE,
-                                  stderr=subprocess.STDOUT)
-            sys.stdout.buffer.write(done.stdout[-4000:])
+            # The output is shown as it comes (a build takes a while) and kept for the checks.
+            proc = subprocess.Popen(["/bin/bash", "-c", command], cwd=source_dir,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT)
+            try:
+                proc.stdin.write(b"n\n0 0\n")
+                proc.stdin.close()
+            except BrokenPipeError:
+                pass  # a command that reads nothing may be gone already
+            output = bytearray()
+            for chunk in iter(lambda: proc.stdout.read1(65536), b""):
+                output += chunk
+                sys.stdout.buffer.write(chunk)
+                sys.stdout.flush()
+            status = proc.wait()
             problems = []
-            if done.returncode != 0:
-                problems.append(f"  ended with status {done.returncode}")
+            if status != 0:
+                problems.append(f"  ended with status {status}")
             if re.search(r"omnidir\s*$", command):
                 for text in (b"Omnidirectional directivity from beamwidth",
                              b"Stop - Program terminated."):
-                    if text not in done.stdout:
+                    if text not in output:
                         problems.append(f"  the calculator did not show {text.decode()!r}")
             if problems:
                 failed += 1
