@@ -507,7 +507,7 @@ std::string reference_field(float v, int w, int d, bool plus) {
         body = r.digits.substr(0, static_cast<std::size_t>(exponent)) + "." +
                r.digits.substr(static_cast<std::size_t>(exponent));
     } else {
-        body = "." + zeros(-exponent) + r.digits;
+        body = std::string(".").append(zeros(-exponent)).append(r.digits);
         body.resize(static_cast<std::size_t>(d + 1), '0');
         if (w >= d + 3 || (w == d + 2 && !sign)) {
             body = "0" + body;

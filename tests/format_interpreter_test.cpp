@@ -26,7 +26,7 @@ std::vector<std::string> walk(const std::uint8_t* list, int stops = 64) {
         }
         switch (f.cls) {
         case item_class::literal:
-            seen.push_back("'" + std::string(f.literal, f.literal_length) + "'");
+            seen.push_back(std::string("'").append(f.literal, f.literal_length).append("'"));
             break;
         case item_class::record_break:
             seen.push_back("/");
@@ -35,8 +35,10 @@ std::vector<std::string> walk(const std::uint8_t* list, int stops = 64) {
             seen.push_back("$");
             break;
         case item_class::data:
-            seen.push_back((f.code == item_code::fixed ? "F" : "A") + std::to_string(f.w) + "." +
-                           std::to_string(f.d));
+            seen.push_back(std::string(f.code == item_code::fixed ? "F" : "A")
+                               .append(std::to_string(f.w))
+                               .append(".")
+                               .append(std::to_string(f.d)));
             break;
         case item_class::colon:
             seen.push_back(":");

@@ -42,6 +42,12 @@ std::string zeros(std::size_t count) {
     return std::string(count, '0');
 }
 
+// Text, `count` zeros, text: built by appending, since `"." + zeros(n)` at -O3 draws a GCC 12
+// -Wrestrict false positive from the inlined insert.
+std::string with_zeros(const char* before, std::size_t count, const char* after) {
+    return std::string(before).append(count, '0').append(after);
+}
+
 const std::vector<reader_case>& reader_cases() {
     using cs = conversion_status;
     static const std::vector<reader_case> cases = {
@@ -91,18 +97,19 @@ const std::vector<reader_case>& reader_cases() {
         {"thirty_digits_after_point_use_first_27", ".123456789012345678901234567890", 0x3DFCD6EA,
          cs::ok},
         {"leading_zeros_are_not_significant", zeros(40) + "1", 0x3F800000, cs::ok},
-        {"zeros_after_point_are_significant_but_harmless", "1." + zeros(40), 0x3F800000, cs::ok},
+        {"zeros_after_point_are_significant_but_harmless", with_zeros("1.", 40, ""), 0x3F800000,
+         cs::ok},
         {"letter_at_end_is_no_exponent", "1e", 0x3F800000, cs::ok},
         {"exponent_sign_without_digits", "1e-", 0x3F800000, cs::ok},
         {"exponent_leading_zeros_not_counted", "1e00005", 0x47C35000, cs::ok},
         {"five_exponent_digits_overflow", "1e10000", 0x7F800000, cs::overflow},
         {"five_exponent_digits_overflow_keeps_sign", "-1e10000", 0xFF800000, cs::overflow},
         {"five_negative_exponent_digits_are_zero", "1e-10000", 0x00000000, cs::ok},
-        {"five_exponent_digits_overflow_whatever_the_mantissa", "." + zeros(10000) + "1e10000",
+        {"five_exponent_digits_overflow_whatever_the_mantissa", with_zeros(".", 10000, "1e10000"),
          0x7F800000, cs::overflow},
         {"five_negative_exponent_digits_keep_sign", "-1e-10000", 0x80000000, cs::ok},
-        {"tiny_without_written_exponent", "." + zeros(50) + "1", 0x00000000, cs::ok},
-        {"huge_with_negative_exponent", "1" + zeros(50) + "e-5", 0x7F800000, cs::overflow},
+        {"tiny_without_written_exponent", with_zeros(".", 50, "1"), 0x00000000, cs::ok},
+        {"huge_with_negative_exponent", with_zeros("1", 50, "e-5"), 0x7F800000, cs::overflow},
         {"point_in_exponent_is_left_over", "15e3.2", 0x00000000, cs::bad_syntax},
         {"left_over_result_is_plus_zero", "-15e3.2", 0x00000000, cs::bad_syntax},
         {"sign_after_exponent_digit_is_left_over", "1e2+3", 0x00000000, cs::bad_syntax},
@@ -424,7 +431,7 @@ TEST(exact_parse_difference, never_more_than_one_unit_from_strtof) {
             }
             text += static_cast<char>('0' + random() % 10);
         }
-        text += "e" + std::to_string(static_cast<int>(random() % 100) - 60);
+        text.append("e").append(std::to_string(static_cast<int>(random() % 100) - 60));
         float out = k_untouched;
         const conversion_status st = cvt_text_to_ieee_s(text, 0, 0, k_reader_options, out);
         const float exact = std::strtof(text.c_str(), nullptr);

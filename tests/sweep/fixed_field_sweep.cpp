@@ -62,9 +62,9 @@ expected_field reference_field(std::uint32_t bits, const char* printed, int w) {
     }
     if (exponent == 0 && fraction != 0) {
         // A subnormal rounds to zero at 2 decimals and shows as zero in exponent form.
-        std::string text = "." + std::string(k_decimals, '0') + "E+00";
+        std::string text = std::string(".").append(k_decimals, '0').append("E+00");
         if (w >= k_decimals + 6) {
-            text = "0" + text;
+            text = std::string("0").append(text);
         }
         e.st = field_status::ok;
         if (static_cast<int>(text.size()) > w) {

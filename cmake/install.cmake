@@ -1,0 +1,37 @@
+# Install rules: the executable, man pages (gzipped) and the documents under share/doc/omnidir,
+# laid out by the GNU directory variables. Every rule here and in any subdirectory goes to the
+# default component, so a package built by CPack holds all of them.
+include(GNUInstallDirs)
+find_program(OMNIDIR_GZIP gzip REQUIRED)
+
+# omnidir_install_compressed(SOURCE DESTINATION [NAME]): installs SOURCE gzipped, as NAME.gz
+# (default: SOURCE's own file name) in DESTINATION. gzip -9n keeps the original's name and time
+# out of the header, so the compressed bytes are the same on every build.
+function(omnidir_install_compressed source destination)
+  if(ARGC GREATER 2)
+    set(name ${ARGV2})
+  else()
+    get_filename_component(name ${source} NAME)
+  endif()
+  set(plain ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name})
+  add_custom_command(OUTPUT ${plain}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${plain}
+    COMMAND ${OMNIDIR_GZIP} -9nf ${plain}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  string(MAKE_C_IDENTIFIER "compress_${name}" target)
+  add_custom_target(${target} ALL DEPENDS ${plain}.gz)
+  install(FILES ${plain}.gz DESTINATION ${destination})
+endfunction()
+
+# omnidir_install_man_page(PAGE): PAGE is NAME.SECTION in roff; it goes to man/manSECTION.
+function(omnidir_install_man_page page)
+  get_filename_component(extension ${page} LAST_EXT)
+  string(SUBSTRING ${extension} 1 -1 section)
+  omnidir_install_compressed(${page} ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+omnidir_install_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG ${CMAKE_INSTALL_DOCDIR} changelog)

@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""Runs every example of the README and the man page and checks that it gives what the text
+shows: the screen a terminal would show, line by line.
+
+Usage: run_doc_examples.py --exe PATH FILE...          the examples (session, shell)
+       run_doc_examples.py --commands FILE...          the install and build commands
+
+An example is the code block after a marker line: `<!-- example: KIND -->` in Markdown (a
+fenced block), `.\\" example: KIND` in roff (an .EX/.EE block, its escapes undone). Kinds:
+
+  session   a terminal transcript. Each `$ COMMAND` line is run by bash on a pseudo-terminal;
+            whenever the program waits for input, the rest of the expected line after what
+            the screen shows is typed, so the transcript's own lines drive the input. The
+            terminal echoes, as a user's does. What the screen shows at the end must be the
+            lines after the command.
+  shell     `$ COMMAND` lines run by bash without a terminal (standard input /dev/null);
+            what they write to standard output and standard error must be the lines after.
+  install   the apt-get line; run with --commands only (it needs root).
+  build     the build commands, run with --commands only, in the source tree, each with
+            "n" and "0 0" as its input: each must end with status 0, and one that starts the
+            calculator must show its title and its stop.
+
+The examples of one file run in order in one fresh directory (a session may leave the log
+that the next example shows), with the directory of --exe first on PATH. `$?` in a command
+is the status of the one before. Screens are compared with trailing blanks cut from every
+line. Exit status: 0 when every example gave its text, 1 when one did not, 2 for a file that
+has no example or cannot be read, 77 when a tool that an example needs (rlwrap) is missing.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import run_e2e  # noqa: E402  (the pseudo-terminal driver)
+
+SKIPPED = 77
+KINDS = ("session", "shell", "install", "build")
+MARKDOWN_MARK = re.compile(r"^<!-- example: (\w+) -->$")
+ROFF_MARK = re.compile(r'^\.\\" example: (\w+)$')
+SESSION_TIMEOUT = 30.0
+ROFF_ESCAPES = [("\\e", "\\"), ("\\-", "-"), ("\\(aq", "'"), ("\\(ha", "^"), ("\\(dq", '"'),
+                ("\\&", ""), ("\\(ti", "~"), ("\\(em", "\u2014"), ("\\(en", "\u2013")]
+
+
+class Example:
+    def __init__(self, path, line, kind, lines):
+        self.path = path
+        self.line = line
+        self.kind = kind
+        self.lines = lines
+
+    def where(self):
+        return f"{self.path}:{self.line}"
+
+
+def unescape_roff(text):
+    # A backslash escape at a time, so that "\e" followed by "-" stays a backslash and a minus.
+    out = []
+    i = 0
+    while i < len(text):
+        for escape, plain in ROFF_ESCAPES:
+            if text.startswith(escape, i):
+                out.append(plain)
+                i += len(escape)
+                break
+        else:
+            if text[i] == "\\":
+                raise ValueError(f"roff escape {text[i:i + 3]!r} not known to the example reader")
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def read_examples(path):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    roff = not path.endswith(".md")
+    mark = ROFF_MARK if roff else MARKDOWN_MARK
+    examples = []
+    i = 0
+    while i < len(lines):
+        m = mark.match(lines[i])
+        i += 1
+        if not m:
+            continue
+        kind, at = m.group(1), i
+        if kind not in KINDS:
+            raise ValueError(f"{path}:{at}: unknown example kind {kind!r}")
+        opener = (lambda s: s == ".EX") if roff else (lambda s: s.startswith("```"))
+        closer = (lambda s: s == ".EE") if roff else (lambda s: s == "```")
+        while i < len(lines) and not opener(lines[i]):
+            if not roff or not lines[i].startswith("."):
+                raise ValueError(f"{path}:{at}: text between the marker and its block")
+            i += 1
+        if i == len(lines):
+            raise ValueError(f"{path}:{at}: no block after the marker")
+        i += 1
+        body = []
+        while i < len(lines) and not closer(lines[i]):
+            body.append(unescape_roff(lines[i]) if roff else lines[i])
+            i += 1
+        if i == len(lines):
+            raise ValueError(f"{path}:{at}: the block is not closed")
+        i += 1
+        examples.append(Example(path, at, kind, body))
+    return examples
+
+
+def commands_of(example):
+    """[(command, [expected lines])]: a `$ ` line starts a command, a trailing backslash
+    continues it on the next line."""
+    out = []
+    lines = list(example.lines)
+    while lines:
+        line = lines.pop(0)
+        if not line.startswith("$ "):
+            raise ValueError(f"{example.where()}: a block must start with a `$ ` command line")
+        command = line[2:]
+        while command.endswith("\\") and lines:
+            command = command[:-1] + "\n" + lines.pop(0)
+        expected = []
+        while lines and not lines[0].startswith("$ "):
+            expected.append(lines.pop(0))
+        out.append((command, expected))
+    return out
+
+
+class Screen:
+    """What a terminal shows: CR returns to the first column, LF starts a new line (the
+    terminal's usual output processing), printable bytes overwrite; escape sequences, BEL and
+    the like show nothing."""
+
+    def __init__(self):
+        self.rows = [[]]
+        self.row = 0
+        self.col = 0
+
+    def feed(self, data):
+        i = 0
+        while i < len(data):
+            b = data[i]
+            if b == 0x1B:
+                i = skip_escape(data, i)
+                continue
+            if b == 0x0D:
+                self.col = 0
+            elif b == 0x0A:
+                self.row += 1
+                self.col = 0
+                while len(self.rows) <= self.row:
+                    self.rows.append([])
+            elif b == 0x08:
+                self.col = max(0, self.col - 1)
+            elif b == 0x09:
+                self.put_text(" " * (8 - self.col % 8))
+            elif b >= 0x20 and b != 0x7F:
+                self.put_text(chr(b))
+            i += 1
+
+    def put_text(self, text):
+        row = self.rows[self.row]
+        for ch in text:
+            while len(row) < self.col:
+                row.append(" ")
+            if self.col < len(row):
+                row[self.col] = ch
+            else:
+                row.append(ch)
+            self.col += 1
+
+    def current_line(self):
+        return "".join(self.rows[self.row][:self.col])
+
+    def lines(self):
+        out = ["".join(r).rstrip(" ") for r in self.rows]
+        while out and out[-1] == "":
+            out.pop()
+        return out
+
+
+def skip_escape(data, i):
+    """The index after the escape sequence at i (CSI, OSC, or ESC and one byte)."""
+    if i + 1 >= len(data):
+        return i + 1
+    kind = data[i + 1]
+    if kind == ord("["):
+        j = i + 2
+        while j < len(data) and not 0x40 <= data[j] <= 0x7E:
+            j += 1
+        return j + 1
+    if kind == ord("]"):
+        j = i + 2
+        while j < len(data) and data[j] != 0x07 and data[j:j + 2] != b"\x1b\\":
+            j += 1
+        return j + (1 if j < len(data) and data[j] == 0x07 else 2)
+    return i + 2
+
+
+def shell_command(command, previous_status):
+    # `$?` in a command is the status of the command before it.
+    return f"(exit {previous_status}); {command}" if "$?" in command else command
+
+
+class Session(run_e2e.Child):
+    """One command of a session on the pseudo-terminal, typing the transcript's answers."""
+
+    def __init__(self, command, expected, workdir, env):
+        case = run_e2e.Case("session")
+        case.modes = ["pty"]
+        case.timeout = SESSION_TIMEOUT
+        # The terminal as a user has it: echo, CR LF for LF, the usual control characters, and
+        # a size (rlwrap refuses a terminal that reports none).
+        case.args = ["-c", f"stty sane rows 24 cols 80; {command}"]
+        case.env = env
+        super().__init__(case, "pty", "/bin/bash", workdir)
+        self.expected = expected
+        self.problems = []
+
+    def screen(self):
+        s = Screen()
+        s.feed(bytes(self.buffers["stdout"]) + bytes(self.buffers["stderr"]))
+        return s
+
+    def answer(self):
+        """The text to type now, from the expected line under the cursor; None when there is
+        none (the transcript has ended, or the screen left it)."""
+        s = Screen()
+        s.feed(bytes(self.buffers["stdout"]))
+        shown = s.current_line()
+        if s.row >= len(self.expected):
+            self.problems.append(f"  the program waits for input after the transcript's "
+                                 f"last line (screen line {s.row + 1}: {shown!r})")
+            return None
+        want = self.expected[s.row]
+        if want.startswith(shown):
+            return want[len(shown):]
+        if shown.rstrip(" ") == want:
+            return ""
+        self.problems.append(f"  waiting for input on screen line {s.row + 1}, which shows "
+                             f"{shown!r}; the transcript has {want!r}")
+        return None
+
+    def run_session(self):
+        self.start()
+        while True:
+            state = self.wait_until_reading()
+            if state != "waiting":
+                break
+            text = self.answer()
+            if text is None:
+                break
+            self.type_bytes(text.encode("latin-1") + b"\n")
+        while not self.exited() and not self.timed_out():
+            self.pump(run_e2e.POLL_SECONDS)
+        if not self.exited():
+            self.problems.append(f"  still running after {SESSION_TIMEOUT:g} s: killed")
+            self.proc.kill()
+        self.proc.wait()
+        self.drain()
+        return self.proc.returncode
+
+
+def compare(title, expected, actual):
+    if expected == actual:
+        return []
+    out = [f"  {title}: the text shows {len(expected)} lines, the run {len(actual)}"]
+    for n, (e, a) in enumerate(zip(expected + [""] * len(actual), actual + [""] * len(expected))):
+        if e != a:
+            out.append(f"    line {n + 1}: text {e!r}")
+            out.append(f"    line {n + 1}: run  {a!r}")
+            break
+    return out
+
+
+def run_examples(examples, exe, verbose):
+    exe_dir = os.path.dirname(os.path.abspath(exe))
+    env = {"PATH": f"{exe_dir}:/usr/local/bin:/usr/bin:/bin", "LANG": "C", "TERM": "xterm"}
+    workdir = tempfile.mkdtemp(prefix="omnidir-doc-")
+    passed = failed = 0
+    status = 0
+    try:
+        env["HOME"] = workdir
+        for example in examples:
+            if example.kind in ("install", "build"):
+                continue
+            for command, expected in commands_of(example):
+                if re.match(r"\s*rlwrap\b", command) and not shutil.which("rlwrap"):
+                    print(f"skip {example.where()}: $ {command} (rlwrap is not installed)")
+                    return SKIPPED, passed, failed
+                full = shell_command(command, status)
+                if example.kind == "session":
+                    session = Session(full, expected, workdir, env)
+                    status = session.run_session()
+                    screen = session.screen().lines()
+                    problems = session.problems + compare("screen", expected, screen)
+                else:
+                    done = subprocess.run(["/bin/bash", "-c", full], cwd=workdir, env=env,
+                                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                          stderr=subprocess.STDOUT, timeout=SESSION_TIMEOUT)
+                    status = done.returncode
+                    s = Screen()
+                    s.feed(done.stdout)
+                    screen = s.lines()
+                    problems = compare("output", expected, screen)
+                if status < 0:
+                    status = 128 - status
+                if problems:
+                    failed += 1
+                    print(f"FAIL {example.where()}: $ {command}")
+                    for p in problems:
+                        print(p)
+                    if verbose:
+                        print("  the run's screen:")
+                        for line in screen:
+                            print("    " + line)
+                else:
+                    passed += 1
+                    print(f"ok   {example.where()}: $ {command}")
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    return (0 if failed == 0 else 1), passed, failed
+
+
+def run_commands(examples, source_dir):
+    """The install and build commands, literally, in the source tree."""
+    passed = failed = 0
+    for example in examples:
+        if example.kind not in ("install", "build"):
+            continue
+        for command in example.lines:
+            if not command.strip():
+                continue
+            print(f"---- {example.where()}: {command}", flush=True)
+            # The output is shown as it comes (a build takes a while) and kept for the checks.
+            proc = subprocess.Popen(["/bin/bash", "-c", command], cwd=source_dir,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT)
+            try:
+                proc.stdin.write(b"n\n0 0\n")
+                proc.stdin.close()
+            except BrokenPipeError:
+                pass  # a command that reads nothing may be gone already
+            output = bytearray()
+            for chunk in iter(lambda: proc.stdout.read1(65536), b""):
+                output += chunk
+                sys.stdout.buffer.write(chunk)
+                sys.stdout.flush()
+            status = proc.wait()
+            problems = []
+            if status != 0:
+                problems.append(f"  ended with status {status}")
+            if re.search(r"omnidir\s*$", command):
+                for text in (b"Omnidirectional directivity from beamwidth",
+                             b"Stop - Program terminated."):
+                    if text not in output:
+                        problems.append(f"  the calculator did not show {text.decode()!r}")
+            if problems:
+                failed += 1
+                print(f"FAIL {example.where()}: {command}")
+                for p in problems:
+                    print(p)
+            else:
+                passed += 1
+                print(f"ok   {example.where()}: {command}")
+    return (0 if failed == 0 else 1), passed, failed
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    group = parser.add_mutually_exclusive_group(required=True)
+    group.add_argument("--exe", help="the omnidir executable the examples run")
+    group.add_argument("--commands", action="store_true",
+                       help="run the install and build commands in the source tree")
+    parser.add_argument("--verbose", "-v", action="store_true",
+                        help="print the whole screen of a failed example")
+    parser.add_argument("files", nargs="+", metavar="FILE")
+    args = parser.parse_args(argv)
+    per_file = []
+    try:
+        for path in args.files:
+            found = read_examples(path)
+            if not found:
+                print(f"error: {path} has no example", file=sys.stderr)
+                return 2
+            per_file.append(found)
+    except (OSError, ValueError) as e:
+        print(f"error: {e}", file=sys.stderr)
+        return 2
+    if args.exe is not None and not os.access(args.exe, os.X_OK):
+        print(f"error: {args.exe} is not an executable file", file=sys.stderr)
+        return 2
+    source_dir = os.path.normpath(
+        os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    result = passed = failed = 0
+    for examples in per_file:
+        if args.commands:
+            r, p, f = run_commands(examples, source_dir)
+        else:
+            r, p, f = run_examples(examples, args.exe, args.verbose)
+        passed += p
+        failed += f
+        result = max(result, r) if r != SKIPPED else (result or SKIPPED)
+    print(f"docs: {passed} passed, {failed} failed")
+    return 1 if failed else result
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

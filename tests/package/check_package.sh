@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The package as a user gets it, after `dpkg -i` of the .deb: usage: check_package.sh DEB BUILT
+# where BUILT is the unstripped omnidir of the same build. Checks, in order:
+#  - lintian finds no error and no warning (every tag it gives is printed);
+#  - the .deb and the .tar.gz hold the same files, and the installed omnidir is the stripped one;
+#  - stripping changes no byte of a traceback: the built and the installed binary, run from one
+#    path with address randomisation off, write the same bytes on standard error;
+#  - the man page renders with `man -l` and `groff -ww -z` without a warning;
+#  - every end-to-end case, shell test and documented example passes against /usr/bin/omnidir.
+# Exits 0 when all pass.
+set -euo pipefail
+
+deb=${1:?usage: check_package.sh DEB BUILT}
+built=${2:?usage: check_package.sh DEB BUILT}
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+installed=/usr/bin/omnidir
+man_page=/usr/share/man/man1/omnidir.1.gz
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+passed=0
+pass() { passed=$((passed + 1)); echo "ok   $*"; }
+fail() { failures=$((failures + 1)); echo "FAIL $*"; }
+
+echo "--- $(basename "$deb"): $(stat -c %s "$deb") bytes"
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+
+# lintian: no error, no warning. Informational and pedantic tags are shown, not failed on.
+if lintian --display-info --pedantic --fail-on error,warning "$deb" > "$work/lintian.txt" 2> "$work/lintian.err"; then
+    pass "lintian: no error or warning"
+else
+    fail "lintian"
+fi
+cat "$work/lintian.txt"
+grep -v 'running with root privileges' "$work/lintian.err" >&2 || true
+
+# The archive holds the .deb's files under its top directory.
+tarball=$(dirname "$deb")/$(dpkg-deb --field "$deb" Package)-$(dpkg-deb --field "$deb" Version)-linux-$(dpkg-deb --field "$deb" Architecture).tar.gz
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort > "$work/deb.files"
+tar -tzf "$tarball" | grep -v '/$' | cut -d/ -f2- | sort > "$work/tgz.files"
+if diff "$work/deb.files" "$work/tgz.files"; then
+    pass "$(basename "$tarball") holds the .deb's $(wc -l < "$work/deb.files") files"
+else
+    fail "$(basename "$tarball") and the .deb hold different files (above)"
+fi
+
+# The installed binary is the stripped build of the same program.
+if [ "$(dpkg -S "$installed" 2>/dev/null | cut -d: -f1)" = omnidir ] &&
+    file "$installed" | grep -q ', stripped' && file "$built" | grep -q 'not stripped'; then
+    pass "$installed comes from the package and is stripped ($(stat -c %s "$installed") bytes; built: $(stat -c %s "$built"))"
+else
+    fail "$installed: not the package's stripped binary ($(file -b "$installed"))"
+fi
+
+# Stripping changes no byte of a traceback. Both binaries run from the same path, so the image
+# names match, and with address randomisation off, so the program counters do.
+setarch -R true
+mkdir "$work/run"
+traceback_of() { # BINARY NAME ENV INPUT: stderr and status of one run, into $work/NAME
+    cp "$1" "$work/run/omnidir"
+    (cd "$work/run" && printf '%b' "$4" |
+        env -i PATH=/usr/bin:/bin $3 setarch -R ./omnidir > /dev/null 2> "$work/$2.err"
+     echo "status $?" >> "$work/$2.err") || true
+}
+while IFS='|' read -r name environment input; do
+    traceback_of "$built" "$name.built" "$environment" "$input"
+    traceback_of "$installed" "$name.installed" "$environment" "$input"
+    if ! grep -q 'Unknown' "$work/$name.built.err"; then
+        fail "traceback $name: the run printed no traceback"
+    elif cmp -s "$work/$name.built.err" "$work/$name.installed.err"; then
+        pass "traceback $name: the same $(stat -c %s "$work/$name.built.err") bytes stripped and not"
+    else
+        fail "traceback $name: stripping changed it"
+        diff "$work/$name.built.err" "$work/$name.installed.err" || true
+    fi
+done <<'EOF'
+syntax_error||n\n3o 90\n
+end_of_input||n\n
+math_error||y\nlog.txt\n30 360\n
+verbose_dump|FOR_ENABLE_VERBOSE_STACK_TRACE=yes|n\nabc\n
+EOF
+
+# The installed man page.
+if MANWIDTH=80 man --warnings -l "$man_page" > "$work/man.txt" 2> "$work/man.err" &&
+    [ ! -s "$work/man.err" ] && grep -q '^NAME' "$work/man.txt"; then
+    pass "man -l $man_page renders ($(wc -l < "$work/man.txt") lines), no warning"
+else
+    fail "man -l $man_page"
+    cat "$work/man.err"
+fi
+if zcat "$man_page" | groff -ww -z -man > "$work/groff.out" 2>&1 && [ ! -s "$work/groff.out" ]; then
+    pass "groff -ww -z: silent"
+else
+    fail "groff -ww -z"
+    cat "$work/groff.out"
+fi
+
+# Every end-to-end case, shell test and documented example against the installed binary.
+if python3 "$source_dir/tests/e2e/run_e2e.py" --exe "$installed" "$source_dir"/tests/e2e/cases/*.case \
+        > "$work/e2e.txt"; then
+    pass "$(tail -n 1 "$work/e2e.txt") against $installed"
+else
+    grep -A20 '^FAIL' "$work/e2e.txt" || true
+    fail "$(tail -n 1 "$work/e2e.txt") against $installed"
+fi
+for script in "$source_dir"/tests/e2e/shell/*.sh; do
+    if OMNIDIR_EXE=$installed bash "$script" > "$work/shell.txt" 2>&1; then
+        pass "$(basename "$script") against $installed"
+    else
+        cat "$work/shell.txt"
+        fail "$(basename "$script") against $installed"
+    fi
+done
+if python3 "$source_dir/tests/docs/run_doc_examples.py" --exe "$installed" \
+        "$source_dir/README.md" "$source_dir/docs/omnidir.1" > "$work/docs.txt"; then
+    pass "the documented examples against $installed ($(tail -n 1 "$work/docs.txt"))"
+else
+    cat "$work/docs.txt"
+    fail "the documented examples against $installed"
+fi
+
+echo "package: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]
