@@ -12,6 +12,9 @@ namespace {
 constexpr std::array<std::string_view, 3> k_columns = {"beamwidth_deg", "theta_deg",
                                                        "directivity_db"};
 constexpr std::string_view k_column_gap = "  ";
+// Sign, point and the integer digits of any value below a billion; also room for the zero in
+// exponent form and for "Infinity".
+constexpr int k_common_integer_digits = 12;
 
 } // namespace
 
@@ -28,13 +31,21 @@ std::optional<output_format> output_format_named(std::string_view name) {
 }
 
 std::size_t render_fixed(float value, int digits, char* out) {
+    // A field as wide as a billion needs first, the widest only when that one overflows: the
+    // field is right-justified, so both give the same characters, and the narrow one is faster.
     char field[k_render_width];
-    cvt_ieee_s_to_text_ex(value, k_render_width, digits, 0, k_fixed_point, field);
+    int width = digits + k_common_integer_digits;
+    if (cvt_ieee_s_to_text_ex(value, width, digits, 0, k_fixed_point, field) ==
+        field_status::overflow) {
+        width = k_render_width;
+        cvt_ieee_s_to_text_ex(value, width, digits, 0, k_fixed_point, field);
+    }
+    const std::size_t w = static_cast<std::size_t>(width);
     std::size_t first = 0;
-    while (first < k_render_width && field[first] == ' ')
+    while (first < w && field[first] == ' ')
         ++first;
-    std::size_t length = k_render_width - first;
-    if (digits == 0 && length > 1 && field[k_render_width - 1] == '.')
+    std::size_t length = w - first;
+    if (digits == 0 && length > 1 && field[w - 1] == '.')
         --length;
     for (std::size_t i = 0; i < length; ++i)
         out[i] = field[first + i];
