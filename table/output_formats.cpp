@@ -1,6 +1,7 @@
 // Output formats.
 #include "table/output_formats.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -12,6 +13,11 @@ namespace {
 constexpr std::array<std::string_view, 3> k_columns = {"beamwidth_deg", "theta_deg",
                                                        "directivity_db"};
 constexpr std::string_view k_column_gap = "  ";
+// Sign, point and the integer digits of any value below a billion; also room for the zero in
+// exponent form and for "Infinity".
+constexpr int k_common_integer_digits = 12;
+// With the point: what the aligned columns make room for besides the decimals.
+constexpr std::size_t k_sign_and_three_digits = 5;
 
 } // namespace
 
@@ -28,13 +34,21 @@ std::optional<output_format> output_format_named(std::string_view name) {
 }
 
 std::size_t render_fixed(float value, int digits, char* out) {
+    // A field as wide as a billion needs first, the widest only when that one overflows: the
+    // field is right-justified, so both give the same characters, and the narrow one is faster.
     char field[k_render_width];
-    cvt_ieee_s_to_text_ex(value, k_render_width, digits, 0, k_fixed_point, field);
+    int width = digits + k_common_integer_digits;
+    if (cvt_ieee_s_to_text_ex(value, width, digits, 0, k_fixed_point, field) ==
+        field_status::overflow) {
+        width = k_render_width;
+        cvt_ieee_s_to_text_ex(value, width, digits, 0, k_fixed_point, field);
+    }
+    const std::size_t w = static_cast<std::size_t>(width);
     std::size_t first = 0;
-    while (first < k_render_width && field[first] == ' ')
+    while (first < w && field[first] == ' ')
         ++first;
-    std::size_t length = k_render_width - first;
-    if (digits == 0 && length > 1 && field[k_render_width - 1] == '.')
+    std::size_t length = w - first;
+    if (digits == 0 && length > 1 && field[w - 1] == '.')
         --length;
     for (std::size_t i = 0; i < length; ++i)
         out[i] = field[first + i];
@@ -57,6 +71,14 @@ bool output_sink::flush() {
     return error_ == 0;
 }
 
+void row_writer::pad(std::size_t length, std::size_t column) {
+    // Wide enough for the header and for a number of three integer digits and a sign.
+    const std::size_t width = std::max(k_columns[column].size(),
+                                       static_cast<std::size_t>(digits_) + k_sign_and_three_digits);
+    for (std::size_t n = length; n < width; ++n)
+        sink_.write(' ');
+}
+
 void row_writer::begin() {
     switch (format_) {
     case output_format::csv:
@@ -71,11 +93,12 @@ void row_writer::begin() {
         break;
     }
     case output_format::table:
-        sink_.write(k_columns[0]);
-        sink_.write(k_column_gap);
-        sink_.write(k_columns[1]);
-        sink_.write(k_column_gap);
-        sink_.write(k_columns[2]);
+        for (std::size_t column = 0; column < k_columns.size(); ++column) {
+            if (column > 0)
+                sink_.write(k_column_gap);
+            pad(k_columns[column].size(), column);
+            sink_.write(k_columns[column]);
+        }
         sink_.write('\n');
         break;
     case output_format::json:
@@ -96,8 +119,7 @@ void row_writer::cell(float value, std::size_t column) {
     case output_format::table:
         if (column > 0)
             sink_.write(k_column_gap);
-        for (std::size_t pad = n; pad < k_columns[column].size(); ++pad)
-            sink_.write(' ');
+        pad(n, column);
         break;
     case output_format::json:
         sink_.write(column == 0 ? "  {\"" : ", \"");

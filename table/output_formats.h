@@ -56,6 +56,7 @@ class row_writer {
 
   private:
     void cell(float value, std::size_t column);
+    void pad(std::size_t length, std::size_t column);
 
     output_sink& sink_;
     output_format format_;

@@ -31,10 +31,15 @@ std::string system_text(int error) {
     return std::strerror(error);
 }
 
-// Where a row came from, as a message prefix: "FILE:LINE: ", or nothing for the command line.
-std::string location(const std::string& name, std::uint64_t line) {
-    return name + ":" + std::to_string(line) + ": ";
-}
+// Where a row came from: a line of a file, or the command line. Spelt out only for a message.
+struct row_origin {
+    const std::string* file = nullptr;
+    std::uint64_t line = 0;
+    // "FILE:LINE: ", or nothing for the command line.
+    std::string prefix() const {
+        return file == nullptr ? std::string() : *file + ":" + std::to_string(line) + ": ";
+    }
+};
 
 std::string pair_text(std::string_view beamwidth, std::string_view theta) {
     return "beamwidth " + std::string(beamwidth) + ", Theta " + std::string(theta);
@@ -48,23 +53,23 @@ class row_sink {
 
     // Warns about a value only when asked: command-line values are warned about once each.
     bool pair(float beamwidth, std::string_view beamwidth_text, float theta,
-              std::string_view theta_text, const std::string& where, bool warn_beamwidth,
+              std::string_view theta_text, const row_origin& from, bool warn_beamwidth,
               bool warn_theta) {
         const estimate_outcome o = estimate_directivity(beamwidth, theta, k_degrees_to_radians);
         if (o.error) {
-            fail(where + pair_text(beamwidth_text, theta_text) + ": " +
+            fail(from.prefix() + pair_text(beamwidth_text, theta_text) + ": " +
                  std::string(math_error_text(*o.error)));
             return false;
         }
         if (std::isinf(o.value)) {
-            fail(where + pair_text(beamwidth_text, theta_text) +
+            fail(from.prefix() + pair_text(beamwidth_text, theta_text) +
                  ": the estimate is infinite at a beamwidth or Theta of zero");
             return false;
         }
         if (warn_beamwidth)
-            beamwidth_warning(beamwidth, beamwidth_text, where);
+            beamwidth_warning(beamwidth, beamwidth_text, from);
         if (warn_theta)
-            theta_warning(theta, theta_text, where);
+            theta_warning(theta, theta_text, from);
         row(beamwidth, theta, theta_text, o.value);
         return true;
     }
@@ -80,16 +85,16 @@ class row_sink {
         }
     }
 
-    void beamwidth_warning(float beamwidth, std::string_view text, const std::string& where) {
+    void beamwidth_warning(float beamwidth, std::string_view text, const row_origin& from) {
         if (beamwidth > branch_end())
-            say("warning: " + where + "beamwidth " + std::string(text) +
+            say("warning: " + from.prefix() + "beamwidth " + std::string(text) +
                 " is past the formula's minimum near " + rendered(branch_end(), 3) +
                 " degrees, where the estimate rises again");
     }
 
-    void theta_warning(float theta, std::string_view text, const std::string& where) {
+    void theta_warning(float theta, std::string_view text, const row_origin& from) {
         if (!(theta >= k_theta_low && theta <= k_theta_high))
-            say("warning: " + where + "Theta " + std::string(text) +
+            say("warning: " + from.prefix() + "Theta " + std::string(text) +
                 " is outside 0 to 180 degrees");
     }
 
@@ -110,14 +115,14 @@ class row_sink {
 
 void run_values(const table_request& r, row_sink& rows) {
     bool thetas_warned = false;
-    const std::string nowhere;
+    const row_origin command_line;
     for (std::uint64_t i = 0; i < r.beamwidths.size(); ++i) {
         const typed_value b = r.beamwidths.at(i);
         bool beamwidth_warned = false;
         bool any = false;
         for (std::uint64_t j = 0; j < r.thetas.size(); ++j) {
             const typed_value t = r.thetas.at(j);
-            if (rows.pair(b.value, b.text, t.value, t.text, nowhere, !beamwidth_warned,
+            if (rows.pair(b.value, b.text, t.value, t.text, command_line, !beamwidth_warned,
                           !thetas_warned)) {
                 beamwidth_warned = any = true;
             }
@@ -132,7 +137,7 @@ void run_inverse(const table_request& r, row_sink& rows) {
         const inverse_outcome o = find_beamwidth(r.wanted.value, t.value, k_degrees_to_radians);
         switch (o.kind) {
         case inverse_kind::found:
-            rows.theta_warning(t.value, t.text, "");
+            rows.theta_warning(t.value, t.text, row_origin{});
             rows.row(o.beamwidth, t.value, t.text, o.directivity);
             break;
         case inverse_kind::out_of_reach:
@@ -156,9 +161,9 @@ bool run_file(std::FILE* in, const std::string& name, row_sink& rows) {
     line_reader lines(in);
     bool first_row = true; // only the first row may be a header
     while (const std::optional<std::string_view> line = lines.next()) {
-        const std::string where = location(name, lines.line_number());
+        const row_origin from{&name, lines.line_number()};
         if (lines.cut()) {
-            rows.fail(where + "the line is longer than " +
+            rows.fail(from.prefix() + "the line is longer than " +
                       std::to_string(line_reader::k_line_limit) + " bytes");
             first_row = false;
             continue;
@@ -171,10 +176,10 @@ bool run_file(std::FILE* in, const std::string& name, row_sink& rows) {
         if (header)
             continue;
         if (row.kind != row_kind::pair) {
-            rows.fail(where + row.reason);
+            rows.fail(from.prefix() + row.reason);
             continue;
         }
-        rows.pair(row.beamwidth, row.beamwidth_text, row.theta, row.theta_text, where, true, true);
+        rows.pair(row.beamwidth, row.beamwidth_text, row.theta, row.theta_text, from, true, true);
     }
     if (lines.read_error() != 0) {
         rows.fail("cannot read " + name + ": " + system_text(lines.read_error()));

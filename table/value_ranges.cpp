@@ -2,6 +2,7 @@
 #include "table/value_ranges.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 #include "io/input/list_directed.h"
@@ -17,6 +18,14 @@ struct decimal {
     std::int64_t mantissa;
     int exponent;
 };
+
+// Appends the parts: builds a message without prepending to a temporary string.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string s;
+    for (std::string_view p : parts)
+        s += p;
+    return s;
+}
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -106,8 +115,8 @@ std::optional<float> dialog_value(std::string_view text) {
 std::string not_a_value_reason(std::string_view text) {
     const real_token r = read_real_token(text);
     if (r.st == status::input_conversion_error && (r.value > 1.0f || r.value < -1.0f))
-        return "'" + std::string(text) + "' is beyond the single-precision range";
-    return "'" + std::string(text) + "' is not a number";
+        return joined({"'", text, "' is beyond the single-precision range"});
+    return joined({"'", text, "' is not a number"});
 }
 
 std::string decimal_text(std::int64_t scaled_value, int exponent) {
@@ -171,13 +180,13 @@ std::optional<value_list> value_list::parse(std::string_view spec, std::string& 
             const auto stop = parse_decimal(stop_text);
             const auto step = parse_decimal(step_text);
             if (!start || !stop || !step) {
-                error = "'" + std::string(part) +
-                        "' is not a range START:STOP[:STEP] of decimal numbers of at most " +
-                        std::to_string(k_max_digits) + " digits";
+                error = joined({"'", part,
+                                "' is not a range START:STOP[:STEP] of decimal numbers of at most ",
+                                std::to_string(k_max_digits), " digits"});
                 return std::nullopt;
             }
             if (step->mantissa == 0) {
-                error = "the range '" + std::string(part) + "' has a step of zero";
+                error = joined({"the range '", part, "' has a step of zero"});
                 return std::nullopt;
             }
             const int e = std::min({start->exponent, stop->exponent, step->exponent});
@@ -186,11 +195,11 @@ std::optional<value_list> value_list::parse(std::string_view spec, std::string& 
             const auto s = scaled(step->mantissa, step->exponent - e);
             const auto span = a && b ? checked_sub(*b, *a) : std::nullopt;
             if (!s || !span) {
-                error = "the range '" + std::string(part) + "' needs too many digits";
+                error = joined({"the range '", part, "' needs too many digits"});
                 return std::nullopt;
             }
             if (*span != 0 && (*span < 0) != (*s < 0)) {
-                error = "the range '" + std::string(part) + "' steps away from its end";
+                error = joined({"the range '", part, "' steps away from its end"});
                 return std::nullopt;
             }
             count = static_cast<std::uint64_t>(*span / *s) + 1;
@@ -200,8 +209,8 @@ std::optional<value_list> value_list::parse(std::string_view spec, std::string& 
             const std::int64_t last = *a + static_cast<std::int64_t>(count - 1) * *s;
             for (const std::int64_t end : {*a, last}) {
                 if (!dialog_value(decimal_text(end, e))) {
-                    error = "the range '" + std::string(part) + "' reaches " +
-                            decimal_text(end, e) + ", beyond single precision";
+                    error = joined({"the range '", part, "' reaches ", decimal_text(end, e),
+                                    ", beyond single precision"});
                     return std::nullopt;
                 }
             }

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Speed of omnidir-table over one file of pairs, against the awk one-liner an engineer would
+# otherwise use, in the same run on the same file: rows per second (best wall time of several
+# runs, output to /dev/null) and the peak resident memory of each. Memory must stay bounded: the
+# tool reads a block at a time, so four times the rows may not take more memory. Also counts
+# the rows where awk's double-precision formula prints another number than the tool (and the
+# dialog) at two decimals.
+#
+# Usage: bench/table_speed.sh [OMNIDIR_TABLE] [PAIRS] [RUNS]   (an optimised build is meant)
+set -u
+
+exe=${1:-${OMNIDIR_TABLE:-build/release/table/omnidir-table}}
+pairs=${2:-1000000}
+runs=${3:-3}
+# The targets the figures are held against.
+min_speed_ratio=1.5
+max_memory_growth_kb=1024
+
+# The baseline, as engineers write it.
+awk_formula='{pi=atan2(0,-1); printf "%.2f\n", 10*log(1/sin($2*pi/180))/log(10)+10*log(101/($1-0.0027*$1*$1))/log(10)}'
+
+[ -x "$exe" ] || { echo "table_speed: no executable at $exe" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "table_speed: GNU time (/usr/bin/time) is needed" >&2; exit 2; }
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 2
+
+# Pairs as a measurement file holds them: two decimals, beamwidths 5 to 180, Theta 1 to 179.
+make_pairs() {
+    awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%.2f,%.2f\n", 5 + (i * 7) % 175 + (i % 4) * 0.25, 1 + (i * 13) % 178 + (i % 3) * 0.5 }'
+}
+make_pairs "$pairs" > pairs.csv
+make_pairs $((4 * pairs)) > pairs4.csv
+
+run_table() { "$exe" --input "$1" > /dev/null; }
+run_awk() { awk -F, "$awk_formula" "$1" > /dev/null; }
+
+seconds_now() { date +%s.%N; }
+best_seconds() {
+    local how=$1 best="" i start end took
+    for ((i = 0; i < runs; i++)); do
+        start=$(seconds_now)
+        "run_$how" pairs.csv
+        end=$(seconds_now)
+        took=$(echo "$end - $start" | bc -l)
+        if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" = 1 ]; then
+            best=$took
+        fi
+    done
+    echo "$best"
+}
+# Peak resident set size in kilobytes.
+peak_kb() {
+    local how=$1 file=$2
+    /usr/bin/time -f %M -o rss.txt bash -c "$(declare -f "run_$how"); exe='$exe'; awk_formula='$awk_formula'; run_$how $file"
+    tail -1 rss.txt
+}
+
+# Every row must come out, or the figures mean nothing.
+"$exe" --input pairs.csv > table.csv
+status=$?
+rows=$(($(wc -l < table.csv) - 1))
+if [ "$status" -ne 0 ] || [ "$rows" -ne "$pairs" ]; then
+    echo "table_speed: omnidir-table ended with status $status, $rows rows" >&2
+    exit 1
+fi
+awk -F, "$awk_formula" pairs.csv > awk.txt
+differ=$(tail -n +2 table.csv | cut -d, -f3 | paste -d' ' - awk.txt | awk '$1 != $2' | wc -l)
+
+table_seconds=$(best_seconds table)
+awk_seconds=$(best_seconds awk)
+table_kb=$(peak_kb table pairs.csv)
+table4_kb=$(peak_kb table pairs4.csv)
+awk_kb=$(peak_kb awk pairs.csv)
+
+rate() { echo "scale=0; $pairs / $1" | bc -l; }
+table_rate=$(rate "$table_seconds")
+awk_rate=$(rate "$awk_seconds")
+ratio=$(echo "scale=2; $awk_seconds / $table_seconds" | bc -l)
+growth=$((table4_kb - table_kb))
+
+printf 'file: %d pairs, %d bytes; best of %d runs each; awk is %s\n' "$pairs" \
+    "$(wc -c < pairs.csv)" "$runs" "$(readlink -f "$(command -v awk)")"
+printf 'omnidir-table: %.3f s, %d rows/s, peak %d kB (%d kB for %d pairs)\n' \
+    "$table_seconds" "$table_rate" "$table_kb" "$table4_kb" $((4 * pairs))
+printf 'awk one-liner: %.3f s, %d rows/s, peak %d kB\n' "$awk_seconds" "$awk_rate" "$awk_kb"
+printf 'omnidir-table / awk: %sx the rows per second\n' "$ratio"
+printf 'rows where awk prints another number: %d of %d\n' "$differ" "$pairs"
+verdict() { [ "$1" = 1 ] && echo met || echo MISSED; }
+speed_ok=$(echo "$ratio >= $min_speed_ratio" | bc -l)
+memory_ok=$([ "$growth" -le "$max_memory_growth_kb" ] && echo 1 || echo 0)
+printf 'target: at least %sx the awk rows per second: %s\n' "$min_speed_ratio" "$(verdict "$speed_ok")"
+printf 'target: four times the rows in at most %d kB more memory (%d kB more): %s\n' \
+    "$max_memory_growth_kb" "$growth" "$(verdict "$memory_ok")"
+[ "$speed_ok" = 1 ] && [ "$memory_ok" = 1 ]
