@@ -271,6 +271,9 @@ class system {
             unit_block* u = for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy);
             if (u == nullptr)
                 break;
+            // Subtle: a statement the run's end left in progress names its control block, which
+            // was on the stack the exception has since unwound.
+            u->holder = nullptr;
             if (u->opened)
                 for__close_proc(*u, true);
             for__release_lun(*u);
