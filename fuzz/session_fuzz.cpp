@@ -5,11 +5,12 @@
 // the name). The run is made clean, then with the failure, and the invariants of every run are
 // checked: it ends by the run-time's exit; a clean stop reports nothing; an interrupted call or a
 // short write changes nothing; any other failure that was met gives a report and a status that
-// is not 0; and log.txt is left untouched or holds the clean run's records up to one of their
-// ends.
+// is not 0, unless an open's own retry connected after it; and log.txt is left untouched or holds
+// the clean run's records up to one of their ends.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,13 +56,28 @@ std::vector<std::string> lines_of(std::string_view text) {
     return lines;
 }
 
-[[noreturn]] void fault() {
+// The failure made in the run being checked, for the report of a broken invariant.
+struct made_failure {
+    std::size_t at = SIZE_MAX;
+    const char* call = "";
+    int h = 0;
+    int error = 0;
+    bool short_write = false;
+} g_failure;
+
+[[noreturn]] void fault(const char* broken, const outcome& o) {
+    if (g_failure.at != SIZE_MAX)
+        std::fprintf(stderr, "session_fuzz: call %zu (%s on handle %d) failed with errno %d%s\n",
+                     g_failure.at, g_failure.call, g_failure.h, g_failure.error,
+                     g_failure.short_write ? ", a short write" : "");
+    std::fprintf(stderr, "session_fuzz: %s (status %u)\n--- standard error:\n%s\n", broken,
+                 o.status, o.err.c_str());
     __builtin_trap();
 }
 
 void check_ended(const outcome& o) {
     if (!o.ended)
-        fault();
+        fault(o.escaped.c_str(), o);
 }
 
 } // namespace
@@ -106,13 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.variables.emplace_back(name, std::move(value));
     }
 
+    g_failure = {};
     const outcome clean = omnidir::fake::run_session(s);
     check_ended(clean);
     if (clean.status == 0 && omnidir::fake::has_report_line(clean.err))
-        fault();
+        fault("a report, and status 0", clean);
     if (!log_shared && clean.log && clean.log != s.old_log &&
         !omnidir::fake::ends_at_record_boundary(*clean.log))
-        fault();
+        fault("the clean run's log ends inside a record", clean);
 
     if (fail_how == 0 || fail_how > sizeof k_failures / sizeof k_failures[0] ||
         fail_at >= clean.calls.size())
@@ -121,22 +138,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (f.short_write && clean.calls[fail_at].c != omnidir::fake::call::write)
         return 0;
     const outcome o = omnidir::fake::run_session(s, {fail_at, f.error, f.short_write});
+    g_failure = {fail_at, omnidir::fake::call_name(clean.calls[fail_at].c), clean.calls[fail_at].h,
+                 f.error, f.short_write};
     check_ended(o);
     if (!o.injected)
-        fault(); // the same run up to the call must make it
+        fault("the same run up to the call did not make it", o);
     if (f.unnoticed) {
         if (o.status != clean.status || o.out != clean.out || o.err != clean.err ||
             o.log != clean.log)
-            fault();
+            fault("an interrupted call or a short write changed the run", o);
         return 0;
     }
+    // A failed open is retried for reading only, then for writing only: when a retry connects,
+    // the run goes on as if the first attempt had worked.
+    const bool recovered = clean.calls[fail_at].c == omnidir::fake::call::open &&
+                           o.status == clean.status && o.out == clean.out && o.err == clean.err &&
+                           o.log == clean.log;
+    if (recovered)
+        return 0;
     if ((o.status & 0xFFu) == 0)
-        fault();
+        fault("a failure ended with status 0", o);
     const bool report_failed = clean.calls[fail_at].c == omnidir::fake::call::write &&
                                clean.calls[fail_at].h == omnidir::platform::k_stderr;
     if (display && !report_failed && !omnidir::fake::has_report_line(o.err))
-        fault();
-    if (!log_shared && !omnidir::fake::log_problem(o.log, clean.log, s.old_log).empty())
-        fault();
+        fault("a failure without a report", o);
+    if (!log_shared) {
+        if (const std::string p = omnidir::fake::log_problem(o.log, clean.log, s.old_log);
+            !p.empty())
+            fault(p.c_str(), o);
+    }
     return 0;
 }
