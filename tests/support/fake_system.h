@@ -241,6 +241,7 @@ class system {
     }
     void add_directory(const std::string& name) { files_[name].directory = true; }
     bool exists(const std::string& name) const { return files_.count(name) != 0; }
+    const std::map<std::string, input_stream>& files() const { return files_; }
     // The bytes of a named file now.
     const std::string& contents(const std::string& name) { return files_[name].bytes; }
 
