@@ -51,6 +51,14 @@ std::int32_t NYES_ARGUMENT;
 } // namespace
 
 void dialog_driver() {
+    // Every run starts from the variables' initial values, also when a process (a test) runs the
+    // driver more than once: a slash typed before the first pair leaves them as they are.
+    IFILE = 0;
+    FNAME.fill('\0');
+    BEAMW = 0.0f;
+    THETA = 0.0f;
+    DIRDB = 0.0f;
+    NYES_ARGUMENT = 0;
     for_check_flawed_pentium();
     const std::int32_t no_protection = 0;
     for_set_reentrancy(&no_protection);

@@ -156,6 +156,21 @@ TEST_P(FaultInjection, MemoryRunningOutAtEveryAllocation) {
     EXPECT_EQ(failed, clean.allocations);
 }
 
+TEST(ExhaustedMemory, TheReportIsMadeWholeFromTheReserve) {
+    // The diagnostic log receives the report only by the report's own path, which needs memory;
+    // the last-resort line that needs none goes to standard error alone.
+    session s = k_sessions[0].s;
+    s.variables = {{"FOR_DIAGNOSTIC_LOG_FILE", "diag.log"}};
+    const outcome clean = clean_run(s);
+    ASSERT_EQ(clean.status, 0u);
+    for (std::size_t k = 0; k < clean.allocations; ++k) {
+        outcome o = fake::run_session(s, {}, k);
+        EXPECT_EQ(o.status, k_insufficient_memory) << k;
+        EXPECT_EQ(o.files["diag.log"], "forrtl: severe (41): insufficient virtual memory\r\r\n")
+            << "memory gone from allocation " << k;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, FaultInjection, ::testing::ValuesIn(k_sessions),
                          [](const auto& c) { return std::string(c.param.name); });
 

@@ -284,6 +284,7 @@ class system {
     }
     void add_directory(const std::string& name) { files_[name].directory = true; }
     bool exists(const std::string& name) const { return files_.count(name) != 0; }
+    const std::map<std::string, input_stream>& files() const { return files_; }
     // The bytes of a named file now.
     const std::string& contents(const std::string& name) { return files_[name].bytes; }
 
@@ -314,6 +315,9 @@ class system {
             unit_block* u = for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy);
             if (u == nullptr)
                 break;
+            // Subtle: a statement the run's end left in progress names its control block, which
+            // was on the stack the exception has since unwound.
+            u->holder = nullptr;
             if (u->opened)
                 for__close_proc(*u, true);
             for__release_lun(*u);

@@ -31,8 +31,10 @@ class sandbox : public ::testing::Test {
         // A statement that ended the run may still hold its unit; the exit handling skips busy
         // units, so they are released first, then every block is closed and freed.
         for (std::int32_t n = k_lowest_unit; n < 100; ++n) {
-            if (unit_block* u = find_unit(n); u != nullptr)
+            if (unit_block* u = find_unit(n); u != nullptr) {
+                u->holder = nullptr; // on the stack of the statement that ended the run
                 for__release_lun(*u);
+            }
         }
         for__l_exit_hand_decl = true;
         try {

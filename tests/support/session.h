@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,6 +43,7 @@ struct outcome {
     std::string out;
     std::string err;
     std::optional<std::string> log;
+    std::map<std::string, std::string> files; // every file by name, the log among them
     std::vector<call_record> calls;
     std::size_t allocations = 0;
     bool injected = false; // the injection met its call
@@ -85,6 +87,8 @@ inline outcome run_session(const session& s, const injection& at = {},
         o.err = sys.err();
         if (sys.exists(k_log_name))
             o.log = sys.contents(k_log_name);
+        for (const auto& [name, file] : sys.files())
+            o.files[name] = file.bytes;
         o.calls = sys.calls();
         o.injected = sys.injected();
     }
