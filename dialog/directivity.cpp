@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dialog/extended_sine.h"
 #include "runtime/diagnostics.h"
 
 namespace omnidir {
@@ -85,7 +86,7 @@ long double checked_sine(long double radians) {
         __FF_puterr(k_domain_error, "sin: DOMAIN error", k_math_category);
     if (std::fabs(radians) >= k_reduction_limit)
         radians = std::fmod(radians, k_pi_times_2_62);
-    return std::sin(radians);
+    return extended_sine(radians);
 }
 
 long double checked_log10(long double x) {
