@@ -13,11 +13,14 @@
 # STRACE_PAIRS (20000: the calls per line do not depend on the length, and a traced call is slow),
 # FORMAT (integers: "30 90"; decimals: "30.25 90.50", as values are copied from a log file).
 # With BASELINE_EXE (the same program before a change, say) every figure is given for both, from
-# the same rounds; the targets are held against EXE.
+# the same rounds; the targets are held against EXE. FLOOR names batch_floor (built by the bench
+# preset: the same system calls per line and no work), run in the same rounds: the floor under
+# the user CPU and the line rates on this machine.
 set -u
 
 exe=${1:-${OMNIDIR_EXE:-build/release/omnidir}}
 baseline=${2:-}
+floor=${FLOOR:-}
 pairs=${PAIRS:-1000000}
 runs=${RUNS:-5}
 long_mb=${LONG_MB:-100}
@@ -33,7 +36,7 @@ max_long_line_seconds=2    # the long line through a pipe
 max_long_line_memory=1.4   # peak memory / the long line's size
 
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-for e in "$exe" ${baseline:+"$baseline"}; do
+for e in "$exe" ${baseline:+"$baseline"} ${floor:+"$floor"}; do
     [ -x "$e" ] || { echo "batch_speed: no executable at $e" >&2; exit 2; }
 done
 for tool in strace /usr/bin/time awk; do
@@ -45,6 +48,10 @@ declare -A path=([exe]=$exe)
 if [ -n "$baseline" ]; then
     path[baseline]=$(absolute "$baseline")
     names+=(baseline)
+fi
+if [ -n "$floor" ]; then
+    path[floor]=$(absolute "$floor")
+    names+=(floor)
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -202,6 +209,10 @@ printf 'target: at most %s input calls per line on a pipe (log on %s, off %s): %
 printf 'target: user CPU per line with the log at most %s ns (file %s, pipe %s): %s\n' \
     "$max_user_ns_per_line" "${result[exe:log:file:user]}" "${result[exe:log:pipe:user]}" \
     "$(verdict "${result[exe:log:file:user]} <= $max_user_ns_per_line && ${result[exe:log:pipe:user]} <= $max_user_ns_per_line")"
+if [ -n "$floor" ]; then
+    printf '        the floor, its system calls alone: file %s ns, pipe %s ns per line\n' \
+        "${result[floor:log:file:user]}" "${result[floor:log:pipe:user]}"
+fi
 printf 'target: the long line in under %s s (%s s): %s\n' "$max_long_line_seconds" \
     "${result[exe:long:seconds]}" "$(verdict "${result[exe:long:seconds]} < $max_long_line_seconds")"
 printf 'target: its peak memory at most %sx the line (%sx): %s\n' "$max_long_line_memory" \

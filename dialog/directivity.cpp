@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dialog/extended_sine.h"
 #include "runtime/diagnostics.h"
 
 namespace omnidir {
@@ -106,7 +107,7 @@ math_outcome sine_outcome(long double radians) {
         return {radians, math_error{math_function::sine, math_error_kind::domain}};
     if (std::fabs(radians) >= k_reduction_limit)
         radians = std::fmod(radians, k_pi_times_2_62);
-    return {std::sin(radians), std::nullopt};
+    return {extended_sine(radians), std::nullopt};
 }
 
 math_outcome log10_outcome(long double x) {

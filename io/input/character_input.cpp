@@ -73,8 +73,7 @@ status for_read_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flag
         return s;
     if (!u->formatted)
         return fail(*u, status::formatted_io_to_unformatted);
-    u->fmt = format_state{};
-    u->fmt.list = format;
+    u->fmt.begin(format);
     if (auto s = take_record(*u); failed(s))
         return fail(*u, s);
     u->record_start = u->position;

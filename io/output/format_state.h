@@ -55,6 +55,24 @@ struct format_state {
     bool data_item_met = false;
     bool plus_sign = false;
     bool blanks_are_zeros = false;
+
+    // The state of a statement that begins to walk `format_list`: every field as constructed
+    // (a field added above belongs here too), save the group levels, which are not cleared: a
+    // level is only read below `depth`, 0 now, and is written when its group starts.
+    void begin(const std::uint8_t* format_list) {
+        list = format_list;
+        current = item = 0;
+        repeat = 0;
+        deferred = status::ok;
+        code = 0;
+        w = d = e = scale = 0;
+        literal = nullptr;
+        literal_length = 0;
+        cls = item_class::invalid;
+        depth = 0;
+        reversion = 0;
+        data_item_met = plus_sign = blanks_are_zeros = false;
+    }
 };
 
 } // namespace omnidir

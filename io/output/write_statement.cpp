@@ -165,8 +165,7 @@ status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t fla
     if (!u->formatted)
         return fail(*u, status::formatted_io_to_unformatted);
 
-    u->fmt = format_state{};
-    u->fmt.list = format;
+    u->fmt.begin(format);
     const bool continuing = u->lf != nullptr && u->lf->pending && u->lf->pending_owner == u;
     if (!continuing) {
         drop_read_ahead(*u);

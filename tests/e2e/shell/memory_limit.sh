@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Memory running out as a user meets it: under `ulimit -v` a line longer than the memory left
-# makes the input buffer's growth fail. The run must end with report 41, insufficient virtual
-# memory, and its status, through the exit handling, with the log holding every record written
-# before. A sanitizer build reserves more address space than any such limit allows: skipped there.
+# makes the input buffer's growth fail. That one failure has a report of its own, 22, input
+# record too long (any other allocation that fails gives 41, insufficient virtual memory); the
+# run ends with it and its status, through the exit handling, with the log holding every record
+# written before. A sanitizer build reserves more address space than any such limit allows: skipped there.
 set -u
 
 exe=${OMNIDIR_EXE:?OMNIDIR_EXE must name the omnidir executable}
@@ -22,11 +23,11 @@ bash -c 'ulimit -v 40000; exec env -i PATH="$PATH" FOR_DISABLE_STACK_TRACE=1 "$0
     < input.txt > /dev/null 2> err.txt
 status=$?
 
-printf 'forrtl: severe (41): insufficient virtual memory\r\r\n' > want_err.txt
+printf 'forrtl: severe (22): input record too long, unit 5, file CONIN$\r\r\n' > want_err.txt
 printf '\r\n Omnidirectional directivity from beamwidth\r\n\r\n Supplement to Corvantis by Halbrecht\r\n\r\n Omnidirectional beamwidth:    30.00 Pointing (Theta):   90.00\r\n Omni pattern directivity:       5.64\r\n' > want_log.txt
 failed=0
-if [ "$status" != 41 ]; then
-    echo "FAIL memory_limit: exit status $status, expected 41"
+if [ "$status" != 22 ]; then
+    echo "FAIL memory_limit: exit status $status, expected 22"
     failed=1
 fi
 if ! cmp -s want_err.txt err.txt; then
