@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Speed of omnidir-table over one file of pairs, against the awk one-liner an engineer would
 # otherwise use, in the same run on the same file: rows per second (best wall time of several
-# runs, output to /dev/null) and the peak resident memory of each. Memory must stay bounded: the
+# runs, output to /dev/null), their ratio (the median over runs taken in turn) and the peak
+# resident memory of each. Memory must stay bounded: the
 # tool reads a block at a time, so four times the rows may not take more memory. Also counts
 # the rows where awk's double-precision formula prints another number than the tool (and the
 # dialog) at two decimals.
@@ -11,7 +12,7 @@ set -u
 
 exe=${1:-${OMNIDIR_TABLE:-build/release/table/omnidir-table}}
 pairs=${2:-1000000}
-runs=${3:-3}
+runs=${3:-7}
 # The targets the figures are held against.
 min_speed_ratio=1.5
 max_memory_growth_kb=1024
@@ -37,19 +38,15 @@ run_table() { "$exe" --input "$1" > /dev/null; }
 run_awk() { awk -F, "$awk_formula" "$1" > /dev/null; }
 
 seconds_now() { date +%s.%N; }
-best_seconds() {
-    local how=$1 best="" i start end took
-    for ((i = 0; i < runs; i++)); do
-        start=$(seconds_now)
-        "run_$how" pairs.csv
-        end=$(seconds_now)
-        took=$(echo "$end - $start" | bc -l)
-        if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" = 1 ]; then
-            best=$took
-        fi
-    done
-    echo "$best"
+seconds_of() {
+    local start end
+    start=$(seconds_now)
+    "run_$1" pairs.csv
+    end=$(seconds_now)
+    echo "$end - $start" | bc -l
 }
+smallest() { printf '%s\n' "$@" | sort -g | head -1; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # Peak resident set size in kilobytes.
 peak_kb() {
     local how=$1 file=$2
@@ -68,8 +65,19 @@ fi
 awk -F, "$awk_formula" pairs.csv > awk.txt
 differ=$(tail -n +2 table.csv | cut -d, -f3 | paste -d' ' - awk.txt | awk '$1 != $2' | wc -l)
 
-table_seconds=$(best_seconds table)
-awk_seconds=$(best_seconds awk)
+# The machine is shared: the two run in turn, and each pair of runs gives one ratio, so that a
+# busy spell slows both sides of a ratio rather than one side of the best times.
+table_times=() awk_times=() ratios=()
+for ((i = 0; i < runs; i++)); do
+    t=$(seconds_of table)
+    a=$(seconds_of awk)
+    table_times+=("$t")
+    awk_times+=("$a")
+    ratios+=("$(echo "scale=3; $a / $t" | bc -l)")
+done
+table_seconds=$(smallest "${table_times[@]}")
+awk_seconds=$(smallest "${awk_times[@]}")
+ratio=$(median "${ratios[@]}")
 table_kb=$(peak_kb table pairs.csv)
 table4_kb=$(peak_kb table pairs4.csv)
 awk_kb=$(peak_kb awk pairs.csv)
@@ -77,15 +85,15 @@ awk_kb=$(peak_kb awk pairs.csv)
 rate() { echo "scale=0; $pairs / $1" | bc -l; }
 table_rate=$(rate "$table_seconds")
 awk_rate=$(rate "$awk_seconds")
-ratio=$(echo "scale=2; $awk_seconds / $table_seconds" | bc -l)
 growth=$((table4_kb - table_kb))
 
-printf 'file: %d pairs, %d bytes; best of %d runs each; awk is %s\n' "$pairs" \
+printf 'file: %d pairs, %d bytes; %d runs of each in turn; awk is %s\n' "$pairs" \
     "$(wc -c < pairs.csv)" "$runs" "$(readlink -f "$(command -v awk)")"
 printf 'omnidir-table: %.3f s, %d rows/s, peak %d kB (%d kB for %d pairs)\n' \
     "$table_seconds" "$table_rate" "$table_kb" "$table4_kb" $((4 * pairs))
 printf 'awk one-liner: %.3f s, %d rows/s, peak %d kB\n' "$awk_seconds" "$awk_rate" "$awk_kb"
-printf 'omnidir-table / awk: %sx the rows per second\n' "$ratio"
+printf 'omnidir-table / awk: %sx the rows per second (median of the runs in turn: %s)\n' \
+    "$ratio" "${ratios[*]}"
 printf 'rows where awk prints another number: %d of %d\n' "$differ" "$pairs"
 verdict() { [ "$1" = 1 ] && echo met || echo MISSED; }
 speed_ok=$(echo "$ratio >= $min_speed_ratio" | bc -l)

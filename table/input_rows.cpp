@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "table/value_ranges.h"
-
 namespace omnidir::table {
 namespace {
 
@@ -93,7 +91,7 @@ std::optional<std::string_view> line_reader::next() {
     }
 }
 
-input_row parse_row(std::string_view line) {
+input_row parse_row(std::string_view line, value_memo& memo) {
     input_row row;
     const std::size_t hash = line.find('#');
     line = trimmed(line.substr(0, hash));
@@ -125,7 +123,7 @@ input_row parse_row(std::string_view line) {
     std::optional<float> values[3];
     bool any_number = false;
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 3); ++i) {
-        values[i] = dialog_value(fields[i]);
+        values[i] = memo.value(fields[i]);
         any_number = any_number || values[i].has_value();
     }
     row.kind = any_number ? row_kind::not_a_pair : row_kind::no_number;

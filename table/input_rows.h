@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "table/value_ranges.h"
+
 namespace omnidir::table {
 
 // The lines of a stream, without their line ends (LF or CR LF).
@@ -60,6 +62,7 @@ struct input_row {
 
 // One line: a comment runs from `#` to the line end; a line with a comma is split at commas (the
 // blanks around a field do not count), any other at runs of blanks and tabs.
-input_row parse_row(std::string_view line);
+// The numbers are read through `memo`.
+input_row parse_row(std::string_view line, value_memo& memo);
 
 } // namespace omnidir::table

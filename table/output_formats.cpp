@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 
 #include "io/output/fixed_field.h"
@@ -107,9 +108,19 @@ void row_writer::begin() {
     }
 }
 
-void row_writer::cell(float value, std::size_t column) {
-    char text[k_render_width];
-    const std::size_t n = render_fixed(value, digits_, text);
+std::string_view render_memo::text(float value) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    // Fibonacci hashing: neighbouring values spread over the slots.
+    slot& s = slots_[(bits * 0x9E3779B9u) >> (32 - k_slot_bits)];
+    if (s.length == 0 || s.bits != bits) {
+        s.bits = bits;
+        s.length = static_cast<std::uint8_t>(render_fixed(value, digits_, s.text));
+    }
+    return std::string_view(s.text, s.length);
+}
+
+void row_writer::cell(std::string_view text, std::size_t column) {
+    const std::size_t n = text.size();
     switch (format_) {
     case output_format::csv:
     case output_format::tsv:
@@ -127,16 +138,17 @@ void row_writer::cell(float value, std::size_t column) {
         sink_.write("\": ");
         break;
     }
-    sink_.write(std::string_view(text, n));
+    sink_.write(text);
 }
 
 void row_writer::row(float beamwidth, float theta, float directivity) {
     if (format_ == output_format::json && !first_row_)
         sink_.write(",\n");
     first_row_ = false;
-    cell(beamwidth, 0);
-    cell(theta, 1);
-    cell(directivity, 2);
+    cell(inputs_.text(beamwidth), 0);
+    cell(inputs_.text(theta), 1);
+    char text[k_render_width];
+    cell(std::string_view(text, render_fixed(directivity, digits_, text)), 2);
     sink_.write(format_ == output_format::json ? "}" : "\n");
 }
 

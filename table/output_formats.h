@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,22 +46,42 @@ class output_sink {
     int error_ = 0;
 };
 
+// The texts of recently rendered values at one number of decimals. Sweeps and measurement files
+// repeat their beamwidths and Theta values from row to row: a repeated value is rendered once.
+class render_memo {
+  public:
+    explicit render_memo(int digits) : digits_(digits) {}
+    std::string_view text(float value);
+
+  private:
+    static constexpr int k_slot_bits = 10;
+    static constexpr std::size_t k_slots = std::size_t{1} << k_slot_bits;
+    struct slot {
+        std::uint32_t bits = 0;
+        std::uint8_t length = 0; // 0: empty
+        char text[k_render_width];
+    };
+    int digits_;
+    std::unique_ptr<slot[]> slots_ = std::make_unique<slot[]>(k_slots);
+};
+
 // The header, the rows and the end of one output.
 class row_writer {
   public:
     row_writer(output_sink& sink, output_format format, int digits)
-        : sink_(sink), format_(format), digits_(digits) {}
+        : sink_(sink), format_(format), digits_(digits), inputs_(digits) {}
     void begin();
     void row(float beamwidth, float theta, float directivity);
     void end();
 
   private:
-    void cell(float value, std::size_t column);
+    void cell(std::string_view text, std::size_t column);
     void pad(std::size_t length, std::size_t column);
 
     output_sink& sink_;
     output_format format_;
     int digits_;
+    render_memo inputs_; // the beamwidth and Theta columns
     bool first_row_ = true;
 };
 

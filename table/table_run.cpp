@@ -159,6 +159,7 @@ void run_inverse(const table_request& r, row_sink& rows) {
 // False when the input could not be read to its end.
 bool run_file(std::FILE* in, const std::string& name, row_sink& rows) {
     line_reader lines(in);
+    value_memo memo;
     bool first_row = true; // only the first row may be a header
     while (const std::optional<std::string_view> line = lines.next()) {
         const row_origin from{&name, lines.line_number()};
@@ -168,7 +169,7 @@ bool run_file(std::FILE* in, const std::string& name, row_sink& rows) {
             first_row = false;
             continue;
         }
-        const input_row row = parse_row(*line);
+        const input_row row = parse_row(*line, memo);
         if (row.kind == row_kind::nothing)
             continue;
         const bool header = first_row && row.kind == row_kind::no_number;

@@ -2,6 +2,7 @@
 #include "table/value_ranges.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 
@@ -110,6 +111,24 @@ std::optional<float> dialog_value(std::string_view text) {
     if (r.st != status::ok)
         return std::nullopt;
     return r.value;
+}
+
+std::optional<float> value_memo::value(std::string_view text) {
+    if (text.empty() || text.size() > k_longest)
+        return dialog_value(text);
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    slot& s = slots_[hash >> (32 - k_slot_bits)];
+    if (s.length == text.size() && std::memcmp(s.text, text.data(), text.size()) == 0)
+        return s.value;
+    const std::optional<float> v = dialog_value(text);
+    if (v) { // only numbers are kept: a text that is none is reported each time anyway
+        s.length = static_cast<std::uint8_t>(text.size());
+        std::memcpy(s.text, text.data(), text.size());
+        s.value = *v;
+    }
+    return v;
 }
 
 std::string not_a_value_reason(std::string_view text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,24 @@ struct typed_value {
 std::optional<float> dialog_value(std::string_view text);
 // Why the dialog does not read `text`: "'x' is not a number", or that it is out of range.
 std::string not_a_value_reason(std::string_view text);
+
+// dialog_value for texts met again and again, as the values of a file of pairs are: the values
+// of recent texts are kept, so a repeated text is converted once.
+class value_memo {
+  public:
+    std::optional<float> value(std::string_view text);
+
+  private:
+    static constexpr int k_slot_bits = 10;
+    static constexpr std::size_t k_slots = std::size_t{1} << k_slot_bits;
+    static constexpr std::size_t k_longest = 23; // longer texts are converted every time
+    struct slot {
+        std::uint8_t length = 0; // 0: empty
+        char text[k_longest];
+        float value = 0.0f;
+    };
+    std::unique_ptr<slot[]> slots_ = std::make_unique<slot[]>(k_slots);
+};
 
 // The values of a list, generated on demand: a range of a million values takes no memory.
 class value_list {

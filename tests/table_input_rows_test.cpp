@@ -96,8 +96,9 @@ TEST(InputRows, FieldsCommentsAndReasons) {
         {"T,F", row_kind::no_number, 0, 0, "'T' is not a number"},
         {"1e39,5", row_kind::not_a_pair, 0, 0, "'1e39' is beyond the single-precision range"},
     };
+    value_memo memo;
     for (const row_case& c : cases) {
-        const input_row r = parse_row(c.line);
+        const input_row r = parse_row(c.line, memo);
         EXPECT_EQ(r.kind, c.kind) << c.line;
         EXPECT_EQ(r.reason, c.reason) << c.line;
         if (c.kind == row_kind::pair) {
@@ -108,7 +109,8 @@ TEST(InputRows, FieldsCommentsAndReasons) {
 }
 
 TEST(InputRows, APairKeepsTheTextsForItsMessages) {
-    const input_row r = parse_row("  3e1 ,\t360 ");
+    value_memo memo;
+    const input_row r = parse_row("  3e1 ,\t360 ", memo);
     EXPECT_EQ(r.beamwidth_text, "3e1");
     EXPECT_EQ(r.theta_text, "360");
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,23 @@ TEST(OutputFormats, NumbersAreTheRenderersWithoutTheFieldsBlanks) {
 TEST(OutputFormats, TwoDecimalsAreTheDialogsSevenCharacterField) {
     for (float v : {0.0f, 0.005f, 0.995f, 5.6388f, 81.78f, 466.6f, 9999.994f, -999.995f})
         EXPECT_EQ(rendered(v, 2), field7(v)) << v;
+}
+
+TEST(OutputFormats, RememberedTextsAreAlwaysTheValuesOwn) {
+    // Far more values than slots, each seen several times and in between others that share its
+    // slot: a stale slot would hand back another value's text.
+    render_memo memo(3);
+    std::uint32_t state = 12345;
+    std::vector<float> values;
+    for (int i = 0; i < 5000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        values.push_back(static_cast<float>(state % 36000) / 100.0f);
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        for (float v : values)
+            ASSERT_EQ(memo.text(v), rendered(v, 3)) << v;
+    EXPECT_EQ(memo.text(-0.0f), "0.000");
+    EXPECT_EQ(memo.text(0.0f), "0.000");
 }
 
 struct closer {

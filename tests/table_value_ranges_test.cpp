@@ -76,6 +76,31 @@ TEST(ValueRanges, AMillionValuesTakeNoListOfTheirOwn) {
     EXPECT_EQ(l->at(1000000).text, "100");
 }
 
+TEST(ValueRanges, RememberedValuesAreAlwaysTheTextsOwn) {
+    // Far more texts than slots, each met several times among others that share its slot, and
+    // texts that are no number between them: a stale slot would give another text's value.
+    value_memo memo;
+    std::vector<std::string> texts;
+    std::uint32_t state = 777;
+    for (int i = 0; i < 5000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        texts.push_back(std::to_string(state % 36000) + "." + std::to_string(state % 7));
+        texts.push_back(i % 2 ? "abc" : "1e39");
+    }
+    texts.push_back("123456789012345678901234567890"); // longer than any slot holds
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const std::string& t : texts) {
+            const auto want = dialog_value(t);
+            const auto got = memo.value(t);
+            ASSERT_EQ(got.has_value(), want.has_value()) << t;
+            if (want) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(*got), std::bit_cast<std::uint32_t>(*want))
+                    << t;
+            }
+        }
+    }
+}
+
 struct bad_case {
     const char* spec;
     const char* error;
