@@ -52,6 +52,10 @@ const session_case k_sessions[] = {
      3},
 };
 
+void PrintTo(const session_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 struct failure_kind {
     const char* name;
     int error;
