@@ -41,17 +41,18 @@ std::string_view prefix_of(status s) {
     return k_prefixes[k <= 1 ? k : k + 1];
 }
 
+bool g_redirect_done = false;
+bool g_redirect_in_progress = false;
+
 // The report file FORT0 names replaces standard error at the first report of the run.
 void redirect_once() {
-    static bool done = false;
-    static bool in_progress = false;
-    if (done || in_progress)
+    if (g_redirect_done || g_redirect_in_progress)
         return;
-    in_progress = true;
+    g_redirect_in_progress = true;
     if (const char* name = platform::environment("FORT0"); name != nullptr && name[0] != '\0')
         platform::redirect_standard_error(name);
-    done = true;
-    in_progress = false;
+    g_redirect_done = true;
+    g_redirect_in_progress = false;
 }
 
 void output_report(std::string_view buffer) {
@@ -121,6 +122,11 @@ void pay_line_feed_on_error_stream() {
 }
 
 } // namespace
+
+void restart_report_redirection() {
+    g_redirect_done = false;
+    g_redirect_in_progress = false;
+}
 
 std::string text_mode(std::string_view s) {
     std::string out;

@@ -100,8 +100,9 @@ inline platform::file_kind file_kind_of(source_kind kind) {
     return platform::file_kind::other;
 }
 
-// The calls of the table, as the call log names them.
+// The calls of the table, as the call log names them: every entry but exit, which cannot fail.
 enum class call : std::uint8_t { open, read, write, seek, truncate, kind, close, duplicate_onto };
+constexpr std::size_t k_call_kinds = 8;
 
 inline const char* call_name(call c) {
     constexpr const char* names[] = {"open",     "read", "write", "seek",
@@ -165,7 +166,9 @@ struct input_stream {
         for (std::size_t b : breaks)
             if (b > offset && b < end)
                 end = b;
-        const std::size_t n = end > offset ? end - offset : 0;
+        if (end <= offset)
+            return {0, 0}; // at or past the end, where a seek may have left the offset
+        const std::size_t n = end - offset;
         bytes.copy(to, n, offset);
         offset += n;
         return {static_cast<std::ptrdiff_t>(n), 0};
@@ -457,7 +460,7 @@ class system {
     }
     [[noreturn]] static void fake_exit(std::uint32_t status) { throw run_ended{status}; }
 
-    static_assert(sizeof(platform::system_calls) == 9 * sizeof(void (*)()),
+    static_assert(sizeof(platform::system_calls) == (k_call_kinds + 1) * sizeof(void (*)()),
                   "a call of the table has no fake here");
 
     platform::system_calls saved_;
