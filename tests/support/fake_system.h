@@ -8,8 +8,9 @@
 // It replaces the table of raw calls (platform/os.h), one attempt each, below the retry of EINTR
 // and the continuation of a short write: what it injects goes through the run-time's own retry
 // logic. Every call is counted in the order made, so that a fault test can make the k-th call of a
-// session fail; a call added to the table needs its fake here (the size check below fails until
-// it has one), and from then on every fault test reaches it.
+// session fail. A call added to the table needs its fake here (the size check below fails until
+// it has one) and its entry in `call`; the fault-injection test then fails it wherever a session
+// makes it, and checks that some session does.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -107,6 +109,7 @@ constexpr std::size_t k_call_kinds = 8;
 inline const char* call_name(call c) {
     constexpr const char* names[] = {"open",     "read", "write", "seek",
                                      "truncate", "kind", "close", "duplicate_onto"};
+    static_assert(std::size(names) == k_call_kinds);
     return names[static_cast<int>(c)];
 }
 
