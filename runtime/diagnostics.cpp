@@ -36,23 +36,26 @@ constexpr std::string_view k_prefixes[] = {"forrtl", "forrtl: info", "forrtl: wa
 constexpr int k_math_category = 15;
 constexpr std::uint32_t k_math_exit_status = 3;
 
+// The redirection to FORT0 is made once per run.
+bool g_redirect_done = false;
+bool g_redirect_in_progress = false;
+
 std::string_view prefix_of(status s) {
     const auto k = static_cast<int>(severity_of(s));
     return k_prefixes[k <= 1 ? k : k + 1];
 }
 
-bool g_redirect_done = false;
-bool g_redirect_in_progress = false;
-
 // The report file FORT0 names replaces standard error at the first report of the run.
 void redirect_once() {
-    if (g_redirect_done || g_redirect_in_progress)
+    bool& done = g_redirect_done;
+    bool& in_progress = g_redirect_in_progress;
+    if (done || in_progress)
         return;
-    g_redirect_in_progress = true;
+    in_progress = true;
     if (const char* name = platform::environment("FORT0"); name != nullptr && name[0] != '\0')
         platform::redirect_standard_error(name);
-    g_redirect_done = true;
-    g_redirect_in_progress = false;
+    done = true;
+    in_progress = false;
 }
 
 void output_report(std::string_view buffer) {
