@@ -9,8 +9,8 @@
 // and the continuation of a short write: what it injects goes through the run-time's own retry
 // logic. Every call is counted in the order made, so that a fault test can make the k-th call of a
 // session fail. A call added to the table needs its fake here (the size check below fails until
-// it has one) and its entry in `call`; the fault-injection test then fails it wherever a session
-// makes it, and checks that some session does.
+// it has one) and its entry in `call`, counted in k_call_kinds; the fault-injection test then
+// fails it wherever a session makes it, and checks that some session does.
 #pragma once
 
 #include <algorithm>
@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -102,14 +101,12 @@ inline platform::file_kind file_kind_of(source_kind kind) {
     return platform::file_kind::other;
 }
 
-// The calls of the table, as the call log names them: every entry but exit, which cannot fail.
+// The calls of the table, as the call log names them.
 enum class call : std::uint8_t { open, read, write, seek, truncate, kind, close, duplicate_onto };
-constexpr std::size_t k_call_kinds = 8;
 
 inline const char* call_name(call c) {
     constexpr const char* names[] = {"open",     "read", "write", "seek",
                                      "truncate", "kind", "close", "duplicate_onto"};
-    static_assert(std::size(names) == k_call_kinds);
     return names[static_cast<int>(c)];
 }
 
@@ -130,6 +127,11 @@ struct call_record {
 // Thrown when a run goes on making calls far beyond any session's: a loop that never ends.
 struct runaway {};
 constexpr std::size_t k_call_limit = 200000;
+
+// How many calls `call` names: every entry of the table but exit, which cannot fail.
+constexpr std::size_t k_call_kinds = 8;
+static_assert(sizeof(platform::system_calls) == (k_call_kinds + 1) * sizeof(void (*)()),
+              "k_call_kinds counts every call of the table but exit");
 
 constexpr platform::handle k_first_named_handle = 10;
 
@@ -160,6 +162,8 @@ struct input_stream {
         requests.push_back(count);
         if (offset >= fail_from)
             return {-1, read_error};
+        if (offset >= bytes.size())
+            return {0, 0}; // at or past the end, where a seek may have left the offset
         std::size_t end = std::min(bytes.size(), offset + count);
         if (kind == source_kind::terminal) {
             // A terminal in canonical mode hands over one line per read.
@@ -169,9 +173,7 @@ struct input_stream {
         for (std::size_t b : breaks)
             if (b > offset && b < end)
                 end = b;
-        if (end <= offset)
-            return {0, 0}; // at or past the end, where a seek may have left the offset
-        const std::size_t n = end - offset;
+        const std::size_t n = end > offset ? end - offset : 0;
         bytes.copy(to, n, offset);
         offset += n;
         return {static_cast<std::ptrdiff_t>(n), 0};
@@ -463,7 +465,7 @@ class system {
     }
     [[noreturn]] static void fake_exit(std::uint32_t status) { throw run_ended{status}; }
 
-    static_assert(sizeof(platform::system_calls) == (k_call_kinds + 1) * sizeof(void (*)()),
+    static_assert(sizeof(platform::system_calls) == 9 * sizeof(void (*)()),
                   "a call of the table has no fake here");
 
     platform::system_calls saved_;
