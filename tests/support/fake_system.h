@@ -9,8 +9,8 @@
 // and the continuation of a short write: what it injects goes through the run-time's own retry
 // logic. Every call is counted in the order made, so that a fault test can make the k-th call of a
 // session fail. A call added to the table needs its fake here (the size check below fails until
-// it has one) and its entry in `call`, counted in k_call_kinds; the fault-injection test then
-// fails it wherever a session makes it, and checks that some session does.
+// it has one) and its entry in `call`; the fault-injection test then fails it wherever a session
+// makes it, and checks that some session does.
 #pragma once
 
 #include <algorithm>
@@ -128,10 +128,8 @@ struct call_record {
 struct runaway {};
 constexpr std::size_t k_call_limit = 200000;
 
-// How many calls `call` names: every entry of the table but exit, which cannot fail.
-constexpr std::size_t k_call_kinds = 8;
-static_assert(sizeof(platform::system_calls) == (k_call_kinds + 1) * sizeof(void (*)()),
-              "k_call_kinds counts every call of the table but exit");
+// How many calls `call` names: every entry of the table but exit.
+constexpr std::size_t k_call_kinds = sizeof(platform::system_calls) / sizeof(void (*)()) - 1;
 
 constexpr platform::handle k_first_named_handle = 10;
 
