@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.words = lines_of(parts[1]);
     bool log_shared = false; // another connection reads or writes the log's file too
     bool display = true;     // reports reach standard error
+    std::string report_file; // or this file instead
     for (const std::string& line : lines_of(parts[2])) {
         if (line.size() < 2 || line[1] != '=' || line[0] < '0' ||
             static_cast<std::size_t>(line[0] - '0') >= k_variable_count)
@@ -119,13 +120,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::string_view(name) == "FOR_DISABLE_DIAGNOSTIC_DISPLAY" &&
             omnidir::switch_value_set(value.c_str()))
             display = false;
+        if (std::string_view(name) == "FORT0")
+            report_file = value;
         s.variables.emplace_back(name, std::move(value));
     }
 
     g_failure = {};
     const outcome clean = omnidir::fake::run_session(s);
     check_ended(clean);
-    if (clean.status == 0 && omnidir::fake::has_report_line(clean.err))
+    const auto reports = [&](const outcome& r) {
+        const auto f = r.files.find(report_file);
+        return r.err + (f != r.files.end() ? f->second : std::string());
+    };
+    if (clean.status == 0 && omnidir::fake::has_report_line(reports(clean)))
         fault("a report, and status 0", clean);
     if (!log_shared && clean.log && clean.log != s.old_log &&
         !omnidir::fake::ends_at_record_boundary(*clean.log))
@@ -145,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fault("the same run up to the call did not make it", o);
     if (f.unnoticed) {
         if (o.status != clean.status || o.out != clean.out || o.err != clean.err ||
-            o.log != clean.log)
+            o.files != clean.files)
             fault("an interrupted call or a short write changed the run", o);
         return 0;
     }
@@ -153,14 +160,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the run goes on as if the first attempt had worked.
     const bool recovered = clean.calls[fail_at].c == omnidir::fake::call::open &&
                            o.status == clean.status && o.out == clean.out && o.err == clean.err &&
-                           o.log == clean.log;
+                           o.files == clean.files;
     if (recovered)
         return 0;
     if ((o.status & 0xFFu) == 0)
         fault("a failure ended with status 0", o);
     const bool report_failed = clean.calls[fail_at].c == omnidir::fake::call::write &&
                                clean.calls[fail_at].h == omnidir::platform::k_stderr;
-    if (display && !report_failed && !omnidir::fake::has_report_line(o.err))
+    if (display && !report_failed && !omnidir::fake::has_report_line(reports(o)))
         fault("a failure without a report", o);
     if (!log_shared) {
         if (const std::string p = omnidir::fake::log_problem(o.log, clean.log, s.old_log);

@@ -215,7 +215,8 @@ open_result open_file(const std::string& name, open_mode mode) {
         return r;
     const kind_result k = kind_of(r.h);
     if (k.error != 0 || k.kind == file_kind::directory) {
-        // A directory is never connected: it fails as access denied.
+        // A directory is never connected: it fails as access denied. Nor is a handle whose
+        // kind cannot be had: the caller would not know whether it may replace it.
         close_file(r.h);
         return {k_invalid_handle, k.error != 0 ? k.error : EACCES};
     }

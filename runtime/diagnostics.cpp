@@ -37,6 +37,10 @@ constexpr std::string_view k_prefixes[] = {"forrtl", "forrtl: info", "forrtl: wa
 constexpr int k_math_category = 15;
 constexpr std::uint32_t k_math_exit_status = 3;
 
+// The redirection to FORT0 is made once per run.
+bool g_redirect_done = false;
+bool g_redirect_in_progress = false;
+
 std::string_view prefix_of(status s) {
     const auto k = static_cast<int>(severity_of(s));
     return k_prefixes[k <= 1 ? k : k + 1];
@@ -49,8 +53,8 @@ platform::reader_wait reader_wait() {
 
 // The report file FORT0 names replaces standard error at the first report of the run.
 void redirect_once() {
-    static bool done = false;
-    static bool in_progress = false;
+    bool& done = g_redirect_done;
+    bool& in_progress = g_redirect_in_progress;
     if (done || in_progress)
         return;
     in_progress = true;
@@ -132,6 +136,11 @@ void pay_line_feed_on_error_stream() {
 }
 
 } // namespace
+
+void restart_report_redirection() {
+    g_redirect_done = false;
+    g_redirect_in_progress = false;
+}
 
 std::string text_mode(std::string_view s) {
     std::string out;

@@ -52,6 +52,10 @@ std::string_view message_template(status s);
 // Fills a printf-style template with typed arguments. Unknown conversions are copied as they are.
 std::string fill_template(std::string_view tmpl, std::initializer_list<report_arg> args);
 
+// The next report redirects standard error to FORT0 again, as the first of a run does (for a
+// process that runs the dialog more than once).
+void restart_report_redirection();
+
 // Bytes for standard error in text mode: every LF becomes CR LF.
 std::string text_mode(std::string_view s);
 

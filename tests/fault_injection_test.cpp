@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,7 +51,26 @@ const session_case k_sessions[] = {
     {"math_error",
      {source_kind::terminal, source_kind::terminal, "y\nlog.txt\n30 360\n", std::nullopt, {}, {}},
      3},
+    // The report redirected to a file and copied to the diagnostic log.
+    {"end_of_input_reported_to_files",
+     {source_kind::pipe,
+      source_kind::pipe,
+      "y\nlog.txt\n30 90\n",
+      std::nullopt,
+      {},
+      {{"FORT0", "report.txt"}, {"FOR_DIAGNOSTIC_LOG_FILE", "diag.log"}}},
+     0xC0000018u},
 };
+
+// Where the report goes: standard error, or the file FORT0 names.
+std::string reports(const outcome& o) {
+    const auto redirected = o.files.find("report.txt");
+    return o.err + (redirected != o.files.end() ? redirected->second : std::string());
+}
+
+void PrintTo(const session_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct failure_kind {
     const char* name;
@@ -106,6 +126,7 @@ TEST_P(FaultInjection, EveryCallFailingInTurn) {
                 EXPECT_EQ(o.out, clean.out) << at;
                 EXPECT_EQ(o.err, clean.err) << at;
                 EXPECT_EQ(o.log, clean.log) << at;
+                EXPECT_EQ(o.files, clean.files) << at;
                 continue;
             }
             EXPECT_NE(o.status & 0xFFu, 0u) << at << "\n" << o.err;
@@ -113,7 +134,7 @@ TEST_P(FaultInjection, EveryCallFailingInTurn) {
             const bool report_failed =
                 clean.calls[k].c == fake::call::write && clean.calls[k].h == platform::k_stderr;
             if (!report_failed) {
-                EXPECT_TRUE(fake::has_report_line(o.err)) << at << "\n" << o.err;
+                EXPECT_TRUE(fake::has_report_line(reports(o))) << at << "\n" << reports(o);
             }
             EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "")
                 << at << "\n"
@@ -145,15 +166,26 @@ TEST_P(FaultInjection, MemoryRunningOutAtEveryAllocation) {
             ++failed;
         EXPECT_TRUE(o.allocation_failed) << at;
         EXPECT_EQ(o.status, k_insufficient_memory) << at << "\n" << o.err;
-        EXPECT_NE(o.err.find("forrtl: severe (41): insufficient virtual memory\r\r\n"),
+        EXPECT_NE(reports(o).find("forrtl: severe (41): insufficient virtual memory\r\r\n"),
                   std::string::npos)
             << at << "\n"
-            << o.err;
+            << reports(o);
         EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "") << at;
     }
     std::cout << "[ points   ] " << sc.name << ": " << clean.allocations << " allocations, "
               << failed << " made to fail\n";
     EXPECT_EQ(failed, clean.allocations);
+}
+
+TEST(FaultInjection, TheSessionsMakeEveryCallOfTheTable) {
+    std::set<fake::call> made;
+    for (const session_case& sc : k_sessions)
+        for (const fake::call_record& c : clean_run(sc.s).calls)
+            made.insert(c.c);
+    for (std::size_t i = 0; i < fake::k_call_kinds; ++i) {
+        EXPECT_EQ(made.count(static_cast<fake::call>(i)), 1u)
+            << fake::call_name(static_cast<fake::call>(i)) << ": no session makes it";
+    }
 }
 
 TEST(ExhaustedMemory, TheReportIsMadeWholeFromTheReserve) {

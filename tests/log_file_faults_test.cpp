@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,10 @@ struct replacement_step {
     std::string report;
     std::uint32_t status;
 };
+
+void PrintTo(const replacement_step& r, std::ostream* os) {
+    *os << r.step;
+}
 
 class Replacement : public ::testing::TestWithParam<replacement_step> {};
 

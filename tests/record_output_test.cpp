@@ -1,4 +1,4 @@
-// Console line control and file records, with the system's write replaced by a recorder.
+// Console line control and file records, written through the fake system.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -9,33 +9,19 @@
 #include "io/output/record_output.h"
 #include "platform/os.h"
 #include "runtime/unit_block.h"
+#include "tests/support/fake_system.h"
 
 namespace omnidir {
 namespace {
 
-std::string g_written;
-int g_fail_with = 0;
-
-platform::io_result recording_write(platform::handle, const char* bytes, std::size_t n) {
-    if (g_fail_with != 0)
-        return {-1, g_fail_with};
-    g_written.append(bytes, n);
-    return {static_cast<std::ptrdiff_t>(n), 0};
-}
-
 class RecordOutput : public ::testing::Test {
   protected:
-    void SetUp() override {
-        saved_ = platform::calls();
-        platform::calls().write = recording_write;
-        g_written.clear();
-        g_fail_with = 0;
-    }
     void TearDown() override {
         for__rm_from_lf_table(console_);
         for__rm_from_lf_table(file_);
-        platform::calls() = saved_;
     }
+
+    const std::string& written() { return sys_.written(platform::k_stdout); }
 
     void connect(unit_block& u, carriage_control cc, const char* device) {
         u.cc = cc;
@@ -43,6 +29,7 @@ class RecordOutput : public ::testing::Test {
         u.rtype = record_type::stream_lf;
         u.record_length = k_default_record_length;
         u.extendable = true;
+        u.h = platform::k_stdout;
         ASSERT_EQ(for__add_to_lf_table(u, device), status::ok);
     }
 
@@ -61,7 +48,7 @@ class RecordOutput : public ::testing::Test {
         return for__put_sf(u);
     }
 
-    platform::system_calls saved_{};
+    fake::system sys_;
     unit_block console_;
     unit_block file_;
 };
@@ -71,7 +58,7 @@ TEST_F(RecordOutput, ConsoleHoldsBackTheLineFeedUntilTheNextRecord) {
     record(console_, " first");
     record(console_, " second");
     record(console_, "");
-    EXPECT_EQ(g_written, "first\r\nsecond\r\n\r");
+    EXPECT_EQ(written(), "first\r\nsecond\r\n\r");
     EXPECT_TRUE(console_.lf->line_feed_owed);
 }
 
@@ -82,7 +69,7 @@ TEST_F(RecordOutput, PromptKeepsTheCursorOnItsLineAndTheNextRecordKeepsItsBlank)
     EXPECT_TRUE(console_.lf->mid_line);
     EXPECT_FALSE(console_.lf->owes_line_feed());
     record(console_, " Stop");
-    EXPECT_EQ(g_written, "title\r\nEnter  Stop\r");
+    EXPECT_EQ(written(), "title\r\nEnter  Stop\r");
 }
 
 TEST_F(RecordOutput, FileRecordsAreWrittenWholeWithCrLf) {
@@ -91,12 +78,12 @@ TEST_F(RecordOutput, FileRecordsAreWrittenWholeWithCrLf) {
     record(file_, " line");
     const std::string long_line(3000, 'x'); // longer than the record length: written whole
     record(file_, long_line);
-    EXPECT_EQ(g_written, "\r\n line\r\n" + long_line + "\r\n");
+    EXPECT_EQ(written(), "\r\n line\r\n" + long_line + "\r\n");
 }
 
 TEST_F(RecordOutput, FailedWriteIsErrorDuringWriteWithTheSystemError) {
     connect(file_, carriage_control::list, "test-file.txt");
-    g_fail_with = ENOSPC;
+    sys_.fail_writes(platform::k_stdout, ENOSPC);
     EXPECT_EQ(record(file_, " line"), status::write_error);
     EXPECT_EQ(file_.last_os_error, ENOSPC);
 }

@@ -1,8 +1,5 @@
 // The output statement protocol: begin and transfer calls over format item lists, on a unit
-// connected to a real file, compared byte for byte.
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+// connected to a file of the fake system, compared byte for byte.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +9,7 @@
 #include "platform/os.h"
 #include "runtime/open_close.h"
 #include "runtime/unit_table.h"
+#include "tests/support/fake_system.h"
 
 namespace omnidir {
 namespace {
@@ -22,48 +20,25 @@ constexpr std::uint8_t k_value_end[] = {0x1A, 0x01, 0x01, 0x00};
 constexpr std::uint8_t k_value_more[] = {0x1A, 0x01, 0x02, 0x00};
 constexpr std::uint8_t k_more_calls[] = {0x02, 0x00, 0x00, 0x00};
 
-struct exit_called {
-    std::uint32_t status;
-};
-
 class WriteStatement : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = platform::calls();
-        platform::calls().exit = [](std::uint32_t s) { throw exit_called{s}; };
         setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
-        // ctest runs the tests of this fixture side by side: each gets a file of its own.
-        path_ = testing::TempDir() + "omnidir_write_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-        std::remove(path_.c_str());
         const std::uint8_t keywords[] = {
             0x38, 0x04, open_keyword::file, 0, 0x09, 0x01, open_keyword::status, 0, 0x01, 0x00,
             0,    0};
         const arg_slot values[] = {path_.size(), address_slot(path_.data()), 4};
         ASSERT_EQ(for_open(cb_, k_unit, k_dialog_flags, keywords, values), status::ok);
     }
-    void TearDown() override {
-        if (unit_block* u = find_unit(k_unit)) {
-            for__close_proc(*u, true);
-            for__deallocate_lub(k_unit);
-        }
-        platform::calls() = saved_;
-        unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY");
-        std::remove(path_.c_str());
-    }
-    std::string contents() const {
-        std::ifstream f(path_, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    void TearDown() override { unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY"); }
+    const std::string& contents() { return sys_.contents(path_); }
     status begin(const std::uint8_t* desc, const arg_slot* args, const std::uint8_t* fmt) {
         return for_write_seq_fmt(cb_, k_unit, k_dialog_flags, desc, args, fmt);
     }
 
-    platform::system_calls saved_{};
+    fake::system sys_;
     control_block cb_;
-    std::string path_;
+    std::string path_ = "write.txt";
 };
 
 TEST_F(WriteStatement, HeaderIsFiveRecords) {
@@ -122,7 +97,7 @@ TEST_F(WriteStatement, FormatWithoutDataItemsAndItemsLeftIsAnInfiniteLoop) {
     try {
         begin(k_value_end, a, fmt.data());
         FAIL() << "the statement did not end the run";
-    } catch (const exit_called& e) {
+    } catch (const fake::run_ended& e) {
         EXPECT_EQ(e.status, code_of(status::infinite_format_loop));
     }
 }
@@ -134,7 +109,7 @@ TEST_F(WriteStatement, FixedFieldGivenAnItemThatIsNotARealIsAMismatch) {
     try {
         begin(char_item, a, dialog::FMTRES.data());
         FAIL() << "the statement did not end the run";
-    } catch (const exit_called& e) {
+    } catch (const fake::run_ended& e) {
         EXPECT_EQ(e.status, code_of(status::format_type_mismatch));
     }
     // The literal before the field was in the record, which a failed statement does not write.

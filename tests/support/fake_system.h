@@ -8,8 +8,9 @@
 // It replaces the table of raw calls (platform/os.h), one attempt each, below the retry of EINTR
 // and the continuation of a short write: what it injects goes through the run-time's own retry
 // logic. Every call is counted in the order made, so that a fault test can make the k-th call of a
-// session fail; a call added to the table needs its fake here (the size check below fails until
-// it has one), and from then on every fault test reaches it.
+// session fail. A call added to the table needs its fake here (the size check below fails until
+// it has one) and its entry in `call`; the fault-injection test then fails it wherever a session
+// makes it, and checks that some session does.
 #pragma once
 
 #include <algorithm>
@@ -145,6 +146,9 @@ struct call_record {
 struct runaway {};
 constexpr std::size_t k_call_limit = 200000;
 
+// How many calls `call` names: every entry of the table but exit.
+constexpr std::size_t k_call_kinds = sizeof(platform::system_calls) / sizeof(void (*)()) - 1;
+
 constexpr platform::handle k_first_named_handle = 10;
 
 // One file: its bytes, how far it has been read or written (one offset per file: the run-time
@@ -200,6 +204,8 @@ struct input_stream {
         requests.push_back(count);
         if (offset >= fail_from)
             return {-1, read_error};
+        if (offset >= bytes.size())
+            return {0, 0}; // at or past the end, where a seek may have left the offset
         std::size_t end = std::min(bytes.size(), offset + count);
         if (kind == source_kind::terminal) {
             // A terminal in canonical mode hands over one line per read.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/os.h"
+#include "runtime/diagnostics.h"
 #include "runtime/termination.h"
 #include "runtime/unit_table.h"
 #include "tests/support/fake_system.h"
@@ -24,6 +25,7 @@ class sandbox : public ::testing::Test {
     void SetUp() override {
         clear_run_time_variables();
         set_words({"omnidir"});
+        restart_report_redirection();
         sys_.emplace(source_kind::pipe, std::string{}, source_kind::pipe);
     }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialog/dialog_driver.h"
+#include "runtime/diagnostics.h"
 #include "runtime/memory_reserve.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/fake_system.h"
@@ -58,6 +59,7 @@ inline outcome run_session(const session& s, const injection& at = {},
     std::vector<std::string> words = {"omnidir"};
     words.insert(words.end(), s.words.begin(), s.words.end());
     set_words(words);
+    restart_report_redirection();
     outcome o;
     {
         system sys(s.stdin_kind, s.input, s.stdout_kind);

@@ -76,8 +76,22 @@ clean_log log.txt "$count"
 pairs log.txt "$count" > input.txt
 whole_records_within clean_log.txt 1024 > expected_log.txt
 bash -c 'ulimit -f 1; exec env -i PATH="$PATH" FOR_DISABLE_STACK_TRACE=1 "$0"' "$exe" \
-    < input.txt 2> err.txt | cat > /dev/null
+    < input.txt 2> err.txt | cat > out.txt
 check ulimit_f "${PIPESTATUS[0]}" "File too large" log.txt expected_log.txt
+# Nine pairs fitted (the header and nine echoes and results are 1017 bytes); the tenth echo did
+# not. Its prompt, still pending on the console, is written at exit without a line end.
+prompt='Enter beamwidth, pointing (Theta) (0 terminates) '
+result=' Omni pattern directivity:       5.64\r\n'
+{
+    printf 'Omnidirectional directivity from beamwidth\r\n'
+    printf 'Generate output file?  Enter file  %s%b' "$prompt" "$result"
+    for ((i = 1; i < 9; i++)); do printf '%s%b' "$prompt" "$result"; done
+    printf '%s' "$prompt"
+} > want_out.txt
+if [ "$(wc -c < expected_log.txt)" != 1017 ] || ! cmp -s want_out.txt out.txt; then
+    fail "ulimit_f: standard output, or the log's size"
+    od -c out.txt | tail -4
+fi
 
 # A log file of its own on a full 8 KiB file system.
 mkdir -p small
