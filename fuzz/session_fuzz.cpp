@@ -150,10 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_ended(o);
     if (!o.injected)
         fault("the same run up to the call did not make it", o);
-    if (f.unnoticed) {
+    if (f.unnoticed || omnidir::fake::falls_back(clean.calls[fail_at].c)) {
         if (o.status != clean.status || o.out != clean.out || o.err != clean.err ||
             o.files != clean.files)
-            fault("an interrupted call or a short write changed the run", o);
+            fault("an interrupted call, a short write or a failed peek changed the run", o);
         return 0;
     }
     // A failed open is retried for reading only, then for writing only: when a retry connects,

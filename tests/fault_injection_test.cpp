@@ -46,7 +46,7 @@ const session_case k_sessions[] = {
       {}},
      0},
     {"end_of_input",
-     {source_kind::pipe, source_kind::pipe, "y\nlog.txt\n30 90\n", std::nullopt, {}, {}},
+     {source_kind::peekable_pipe, source_kind::pipe, "y\nlog.txt\n30 90\n", std::nullopt, {}, {}},
      0xC0000018u},
     {"math_error",
      {source_kind::terminal, source_kind::terminal, "y\nlog.txt\n30 360\n", std::nullopt, {}, {}},
@@ -121,7 +121,7 @@ TEST_P(FaultInjection, EveryCallFailingInTurn) {
             if (o.injected)
                 ++met[f.name];
             EXPECT_TRUE(o.injected) << at << ": the run never made the call";
-            if (f.unnoticed) {
+            if (f.unnoticed || fake::falls_back(clean.calls[k].c)) {
                 EXPECT_EQ(o.status, clean.status) << at;
                 EXPECT_EQ(o.out, clean.out) << at;
                 EXPECT_EQ(o.err, clean.err) << at;
@@ -183,6 +183,9 @@ TEST(FaultInjection, TheSessionsMakeEveryCallOfTheTable) {
         for (const fake::call_record& c : clean_run(sc.s).calls)
             made.insert(c.c);
     for (std::size_t i = 0; i < fake::k_call_kinds; ++i) {
+        // Asked only when a terminal's read or write has failed, and it cannot fail itself.
+        if (static_cast<fake::call>(i) == fake::call::hung_up)
+            continue;
         EXPECT_EQ(made.count(static_cast<fake::call>(i)), 1u)
             << fake::call_name(static_cast<fake::call>(i)) << ": no session makes it";
     }

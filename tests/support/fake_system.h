@@ -128,6 +128,12 @@ inline const char* call_name(call c) {
     return names[static_cast<int>(c)];
 }
 
+// Whether a failure of the call costs only speed: a peek that fails leaves the bytes in the pipe,
+// and the run goes on reading them a byte at a time, with the same result.
+inline bool falls_back(call c) {
+    return c == call::start_peeking || c == call::peek_pipe;
+}
+
 // A failure made at one call: the call with that index (from 0, in the order the calls are made)
 // fails with the error, or, for a short write, moves one byte only.
 struct injection {
@@ -196,7 +202,8 @@ struct input_stream {
             return {-1, peek_error};
         const std::size_t end = waiting_end(count);
         const std::size_t n = end > offset ? end - offset : 0;
-        bytes.copy(to, n, offset);
+        if (n > 0)
+            bytes.copy(to, n, offset);
         return {static_cast<std::ptrdiff_t>(n), 0};
     }
 
