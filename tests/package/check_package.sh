@@ -56,7 +56,10 @@ fi
 
 # Stripping changes no byte of a traceback. Both binaries run from the same path, so the image
 # names match, and with address randomisation off, so the program counters do.
-setarch -R true
+if ! setarch -R true; then
+    echo "setarch -R (no address randomisation) fails here: the tracebacks cannot be compared" >&2
+    exit 1
+fi
 mkdir "$work/run"
 traceback_of() { # BINARY NAME ENV INPUT: stderr and status of one run, into $work/NAME
     cp "$1" "$work/run/omnidir"
