@@ -283,6 +283,7 @@ def run_examples(examples, exe, verbose):
     workdir = tempfile.mkdtemp(prefix="omnidir-doc-")
     passed = failed = 0
     status = 0
+    skipped = False
     try:
         env["HOME"] = workdir
         for example in examples:
@@ -291,7 +292,8 @@ def run_examples(examples, exe, verbose):
             for command, expected in commands_of(example):
                 if re.match(r"\s*rlwrap\b", command) and not shutil.which("rlwrap"):
                     print(f"skip {example.where()}: $ {command} (rlwrap is not installed)")
-                    return SKIPPED, passed, failed
+                    skipped = True
+                    continue
                 full = shell_command(command, status)
                 if example.kind == "session":
                     session = Session(full, expected, workdir, env)
@@ -323,7 +325,7 @@ def run_examples(examples, exe, verbose):
                     print(f"ok   {example.where()}: $ {command}")
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
-    return (0 if failed == 0 else 1), passed, failed
+    return (1 if failed else SKIPPED if skipped else 0), passed, failed
 
 
 def run_commands(examples, source_dir):
