@@ -34,6 +34,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import run_e2e  # noqa: E402  (the pseudo-terminal driver)
@@ -43,6 +44,7 @@ KINDS = ("session", "shell", "install", "build")
 MARKDOWN_MARK = re.compile(r"^<!-- example: (\w+) -->$")
 ROFF_MARK = re.compile(r'^\.\\" example: (\w+)$')
 SESSION_TIMEOUT = 30.0
+END_GRACE_SECONDS = 10.0
 ROFF_ESCAPES = [("\\e", "\\"), ("\\-", "-"), ("\\(aq", "'"), ("\\(ha", "^"), ("\\(dq", '"'),
                 ("\\&", ""), ("\\(ti", "~"), ("\\(em", "\u2014"), ("\\(en", "\u2013")]
 
@@ -220,6 +222,7 @@ class Session(run_e2e.Child):
         super().__init__(case, "pty", "/bin/bash", workdir)
         self.expected = expected
         self.problems = []
+        self.transcript_done = False
 
     def screen(self):
         s = Screen()
@@ -233,8 +236,7 @@ class Session(run_e2e.Child):
         s.feed(bytes(self.buffers["stdout"]))
         shown = s.current_line()
         if s.row >= len(self.expected):
-            self.problems.append(f"  the program waits for input after the transcript's "
-                                 f"last line (screen line {s.row + 1}: {shown!r})")
+            self.transcript_done = True
             return None
         want = self.expected[s.row]
         if want.startswith(shown):
@@ -255,10 +257,17 @@ class Session(run_e2e.Child):
             if text is None:
                 break
             self.type_bytes(text.encode("latin-1") + b"\n")
-        while not self.exited() and not self.timed_out():
+        # Past the transcript's end the program has a while to end: a wrapper such as rlwrap
+        # waits in its own poll until it sees its child gone, which looks like waiting.
+        end = time.monotonic() + (END_GRACE_SECONDS if self.transcript_done else SESSION_TIMEOUT)
+        while not self.exited() and not self.timed_out() and time.monotonic() < end:
             self.pump(run_e2e.POLL_SECONDS)
         if not self.exited():
-            self.problems.append(f"  still running after {SESSION_TIMEOUT:g} s: killed")
+            if self.transcript_done:
+                self.problems.append("  the program still waits for input after the "
+                                     "transcript's last line: killed")
+            else:
+                self.problems.append(f"  still running after {SESSION_TIMEOUT:g} s: killed")
             self.proc.kill()
         self.proc.wait()
         self.drain()
