@@ -45,6 +45,7 @@ MARKDOWN_MARK = re.compile(r"^<!-- example: (\w+) -->$")
 ROFF_MARK = re.compile(r'^\.\\" example: (\w+)$')
 SESSION_TIMEOUT = 30.0
 END_GRACE_SECONDS = 10.0
+WRAPPED_SETTLE_SECONDS = 0.3
 ROFF_ESCAPES = [("\\e", "\\"), ("\\-", "-"), ("\\(aq", "'"), ("\\(ha", "^"), ("\\(dq", '"'),
                 ("\\&", ""), ("\\(ti", "~"), ("\\(em", "\u2014"), ("\\(en", "\u2013")]
 
@@ -223,6 +224,7 @@ class Session(run_e2e.Child):
         self.expected = expected
         self.problems = []
         self.transcript_done = False
+        self.wrapped = re.match(r"\s*rlwrap\b", command.split(";")[-1]) is not None
 
     def screen(self):
         s = Screen()
@@ -247,10 +249,26 @@ class Session(run_e2e.Child):
                              f"{shown!r}; the transcript has {want!r}")
         return None
 
+    def wait_for_prompt(self):
+        """Like wait_until_reading, and then the screen must stay still for a while. A
+        wrapper (rlwrap) polls its terminal all the time, so it looks like waiting before the
+        program inside has even printed; its screen settles only once the prompt is out."""
+        settle = WRAPPED_SETTLE_SECONDS if self.wrapped else 0.0
+        while True:
+            state = self.wait_until_reading()
+            if state != "waiting" or settle == 0.0:
+                return state
+            before = len(self.buffers["stdout"])
+            until = time.monotonic() + settle
+            while time.monotonic() < until and not self.exited():
+                self.pump(run_e2e.POLL_SECONDS)
+            if before > 0 and len(self.buffers["stdout"]) == before:
+                return state
+
     def run_session(self):
         self.start()
         while True:
-            state = self.wait_until_reading()
+            state = self.wait_for_prompt()
             if state != "waiting":
                 break
             text = self.answer()
