@@ -1,5 +1,5 @@
 # Packages built from the install rules: a .deb and a .tar.gz of the same tree, the binaries
-# stripped. The traceback prints image names and addresses only, never symbols, so stripping
+# stripped and without their .comment section (lintian asks for both). The traceback prints image names and addresses only, never symbols, so stripping
 # changes none of its bytes (the package check in .ci/run compares them).
 # `cmake --workflow --preset package` configures, builds, tests and packages.
 set(OMNIDIR_PACKAGE_MAINTAINER "omnidir authors <maintainers@omnidir.invalid>"

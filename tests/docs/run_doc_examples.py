@@ -34,6 +34,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import run_e2e  # noqa: E402  (the pseudo-terminal driver)
@@ -43,6 +44,8 @@ KINDS = ("session", "shell", "install", "build")
 MARKDOWN_MARK = re.compile(r"^<!-- example: (\w+) -->$")
 ROFF_MARK = re.compile(r'^\.\\" example: (\w+)$')
 SESSION_TIMEOUT = 30.0
+END_GRACE_SECONDS = 10.0
+WRAPPED_SETTLE_SECONDS = 0.3
 ROFF_ESCAPES = [("\\e", "\\"), ("\\-", "-"), ("\\(aq", "'"), ("\\(ha", "^"), ("\\(dq", '"'),
                 ("\\&", ""), ("\\(ti", "~"), ("\\(em", "\u2014"), ("\\(en", "\u2013")]
 
@@ -220,6 +223,8 @@ class Session(run_e2e.Child):
         super().__init__(case, "pty", "/bin/bash", workdir)
         self.expected = expected
         self.problems = []
+        self.transcript_done = False
+        self.wrapped = re.match(r"\s*rlwrap\b", command.split(";")[-1]) is not None
 
     def screen(self):
         s = Screen()
@@ -233,8 +238,7 @@ class Session(run_e2e.Child):
         s.feed(bytes(self.buffers["stdout"]))
         shown = s.current_line()
         if s.row >= len(self.expected):
-            self.problems.append(f"  the program waits for input after the transcript's "
-                                 f"last line (screen line {s.row + 1}: {shown!r})")
+            self.transcript_done = True
             return None
         want = self.expected[s.row]
         if want.startswith(shown):
@@ -245,20 +249,43 @@ class Session(run_e2e.Child):
                              f"{shown!r}; the transcript has {want!r}")
         return None
 
+    def wait_for_prompt(self):
+        """Like wait_until_reading, and then the screen must stay still for a while. A
+        wrapper (rlwrap) polls its terminal all the time, so it looks like waiting before the
+        program inside has even printed; its screen settles only once the prompt is out."""
+        settle = WRAPPED_SETTLE_SECONDS if self.wrapped else 0.0
+        while True:
+            state = self.wait_until_reading()
+            if state != "waiting" or settle == 0.0:
+                return state
+            before = len(self.buffers["stdout"])
+            until = time.monotonic() + settle
+            while time.monotonic() < until and not self.exited():
+                self.pump(run_e2e.POLL_SECONDS)
+            if before > 0 and len(self.buffers["stdout"]) == before:
+                return state
+
     def run_session(self):
         self.start()
         while True:
-            state = self.wait_until_reading()
+            state = self.wait_for_prompt()
             if state != "waiting":
                 break
             text = self.answer()
             if text is None:
                 break
             self.type_bytes(text.encode("latin-1") + b"\n")
-        while not self.exited() and not self.timed_out():
+        # Past the transcript's end the program has a while to end: a wrapper such as rlwrap
+        # waits in its own poll until it sees its child gone, which looks like waiting.
+        end = time.monotonic() + (END_GRACE_SECONDS if self.transcript_done else SESSION_TIMEOUT)
+        while not self.exited() and not self.timed_out() and time.monotonic() < end:
             self.pump(run_e2e.POLL_SECONDS)
         if not self.exited():
-            self.problems.append(f"  still running after {SESSION_TIMEOUT:g} s: killed")
+            if self.transcript_done:
+                self.problems.append("  the program still waits for input after the "
+                                     "transcript's last line: killed")
+            else:
+                self.problems.append(f"  still running after {SESSION_TIMEOUT:g} s: killed")
             self.proc.kill()
         self.proc.wait()
         self.drain()
@@ -283,6 +310,7 @@ def run_examples(examples, exe, verbose):
     workdir = tempfile.mkdtemp(prefix="omnidir-doc-")
     passed = failed = 0
     status = 0
+    skipped = False
     try:
         env["HOME"] = workdir
         for example in examples:
@@ -291,7 +319,8 @@ def run_examples(examples, exe, verbose):
             for command, expected in commands_of(example):
                 if re.match(r"\s*rlwrap\b", command) and not shutil.which("rlwrap"):
                     print(f"skip {example.where()}: $ {command} (rlwrap is not installed)")
-                    return SKIPPED, passed, failed
+                    skipped = True
+                    continue
                 full = shell_command(command, status)
                 if example.kind == "session":
                     session = Session(full, expected, workdir, env)
@@ -323,7 +352,7 @@ def run_examples(examples, exe, verbose):
                     print(f"ok   {example.where()}: $ {command}")
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
-    return (0 if failed == 0 else 1), passed, failed
+    return (1 if failed else SKIPPED if skipped else 0), passed, failed
 
 
 def run_commands(examples, source_dir):

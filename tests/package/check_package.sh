@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# The package as a user gets it, after `dpkg -i` of the .deb: usage: check_package.sh DEB BUILT
-# where BUILT is the unstripped omnidir of the same build. Checks, in order:
+# The package as a user gets it: usage: check_package.sh DEB BUILT, where BUILT is the unstripped
+# omnidir of the same build. The files are checked as the .deb unpacks them into a scratch root
+# (`dpkg-deb -x`: the same bytes that `dpkg -i` installs, and no other run on the machine can
+# replace them meanwhile). Checks, in order:
 #  - lintian finds no error and no warning (every tag it gives is printed);
-#  - the .deb and the .tar.gz hold the same files, and the installed omnidir is the stripped one;
-#  - stripping changes no byte of a traceback: the built and the installed binary, run from one
+#  - the .deb and the .tar.gz hold the same files; the package's omnidir is stripped, and when
+#    the package is installed (`dpkg -i`) dpkg lists it as /usr/bin/omnidir;
+#  - stripping changes no byte of a traceback: the built and the packaged binary, run from one
 #    path with address randomisation off, write the same bytes on standard error;
 #  - the man page renders with `man -l` and `groff -ww -z` without a warning;
-#  - every end-to-end case, shell test and documented example passes against /usr/bin/omnidir.
+#  - every end-to-end case, shell test and documented example passes against the packaged binary.
 # Exits 0 when all pass.
 set -euo pipefail
 
 deb=${1:?usage: check_package.sh DEB BUILT}
 built=${2:?usage: check_package.sh DEB BUILT}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-installed=/usr/bin/omnidir
-man_page=/usr/share/man/man1/omnidir.1.gz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+packaged=$root/usr/bin/omnidir
+man_page=$root/usr/share/man/man1/omnidir.1.gz
 
 failures=0
 passed=0
@@ -46,17 +51,26 @@ else
     fail "$(basename "$tarball") and the .deb hold different files (above)"
 fi
 
-# The installed binary is the stripped build of the same program.
-if [ "$(dpkg -S "$installed" 2>/dev/null | cut -d: -f1)" = omnidir ] &&
-    file "$installed" | grep -q ', stripped' && file "$built" | grep -q 'not stripped'; then
-    pass "$installed comes from the package and is stripped ($(stat -c %s "$installed") bytes; built: $(stat -c %s "$built"))"
+# The packaged binary is the stripped build of the same program.
+if file "$packaged" | grep -q ', stripped' && file "$built" | grep -q 'not stripped'; then
+    pass "the package's omnidir is stripped ($(stat -c %s "$packaged") bytes; built: $(stat -c %s "$built"))"
 else
-    fail "$installed: not the package's stripped binary ($(file -b "$installed"))"
+    fail "the package's omnidir is not stripped ($(file -b "$packaged"))"
+fi
+if dpkg-query --show --showformat='${Status}\n' omnidir 2>/dev/null | grep -q 'install ok installed'; then
+    if dpkg -L omnidir | grep -qx /usr/bin/omnidir; then
+        pass "installed: dpkg lists /usr/bin/omnidir as the package's"
+    else
+        fail "installed, but dpkg does not list /usr/bin/omnidir"
+    fi
 fi
 
 # Stripping changes no byte of a traceback. Both binaries run from the same path, so the image
 # names match, and with address randomisation off, so the program counters do.
-setarch -R true
+if ! setarch -R true; then
+    echo "setarch -R (no address randomisation) fails here: the tracebacks cannot be compared" >&2
+    exit 1
+fi
 mkdir "$work/run"
 traceback_of() { # BINARY NAME ENV INPUT: stderr and status of one run, into $work/NAME
     cp "$1" "$work/run/omnidir"
@@ -66,14 +80,14 @@ traceback_of() { # BINARY NAME ENV INPUT: stderr and status of one run, into $wo
 }
 while IFS='|' read -r name environment input; do
     traceback_of "$built" "$name.built" "$environment" "$input"
-    traceback_of "$installed" "$name.installed" "$environment" "$input"
+    traceback_of "$packaged" "$name.packaged" "$environment" "$input"
     if ! grep -q 'Unknown' "$work/$name.built.err"; then
         fail "traceback $name: the run printed no traceback"
-    elif cmp -s "$work/$name.built.err" "$work/$name.installed.err"; then
+    elif cmp -s "$work/$name.built.err" "$work/$name.packaged.err"; then
         pass "traceback $name: the same $(stat -c %s "$work/$name.built.err") bytes stripped and not"
     else
         fail "traceback $name: stripping changed it"
-        diff "$work/$name.built.err" "$work/$name.installed.err" || true
+        diff "$work/$name.built.err" "$work/$name.packaged.err" || true
     fi
 done <<'EOF'
 syntax_error||n\n3o 90\n
@@ -82,12 +96,12 @@ math_error||y\nlog.txt\n30 360\n
 verbose_dump|FOR_ENABLE_VERBOSE_STACK_TRACE=yes|n\nabc\n
 EOF
 
-# The installed man page.
+# The packaged man page.
 if MANWIDTH=80 man --warnings -l "$man_page" > "$work/man.txt" 2> "$work/man.err" &&
     [ ! -s "$work/man.err" ] && grep -q '^NAME' "$work/man.txt"; then
-    pass "man -l $man_page renders ($(wc -l < "$work/man.txt") lines), no warning"
+    pass "man -l of the packaged page renders ($(wc -l < "$work/man.txt") lines), no warning"
 else
-    fail "man -l $man_page"
+    fail "man -l of the packaged page"
     cat "$work/man.err"
 fi
 if zcat "$man_page" | groff -ww -z -man > "$work/groff.out" 2>&1 && [ ! -s "$work/groff.out" ]; then
@@ -97,28 +111,28 @@ else
     cat "$work/groff.out"
 fi
 
-# Every end-to-end case, shell test and documented example against the installed binary.
-if python3 "$source_dir/tests/e2e/run_e2e.py" --exe "$installed" "$source_dir"/tests/e2e/cases/*.case \
+# Every end-to-end case, shell test and documented example against the packaged binary.
+if python3 "$source_dir/tests/e2e/run_e2e.py" --exe "$packaged" "$source_dir"/tests/e2e/cases/*.case \
         > "$work/e2e.txt"; then
-    pass "$(tail -n 1 "$work/e2e.txt") against $installed"
+    pass "$(tail -n 1 "$work/e2e.txt") against the packaged binary"
 else
     grep -A20 '^FAIL' "$work/e2e.txt" || true
-    fail "$(tail -n 1 "$work/e2e.txt") against $installed"
+    fail "$(tail -n 1 "$work/e2e.txt") against the packaged binary"
 fi
 for script in "$source_dir"/tests/e2e/shell/*.sh; do
-    if OMNIDIR_EXE=$installed bash "$script" > "$work/shell.txt" 2>&1; then
-        pass "$(basename "$script") against $installed"
+    if OMNIDIR_EXE=$packaged bash "$script" > "$work/shell.txt" 2>&1; then
+        pass "$(basename "$script") against the packaged binary"
     else
         cat "$work/shell.txt"
-        fail "$(basename "$script") against $installed"
+        fail "$(basename "$script") against the packaged binary"
     fi
 done
-if python3 "$source_dir/tests/docs/run_doc_examples.py" --exe "$installed" \
+if python3 "$source_dir/tests/docs/run_doc_examples.py" --exe "$packaged" \
         "$source_dir/README.md" "$source_dir/docs/omnidir.1" > "$work/docs.txt"; then
-    pass "the documented examples against $installed ($(tail -n 1 "$work/docs.txt"))"
+    pass "the documented examples against the packaged binary ($(tail -n 1 "$work/docs.txt"))"
 else
     cat "$work/docs.txt"
-    fail "the documented examples against $installed"
+    fail "the documented examples against the packaged binary"
 fi
 
 echo "package: $passed passed, $failures failed"
