@@ -8,18 +8,18 @@
 # so that a busy machine slows all of them alike. Then one line of LONG_MB megabytes through a pipe: its time
 # and peak memory against the line's size.
 #
-# Usage: bench/batch_speed.sh [EXE] [BASELINE_EXE]   (optimised builds are meant)
+# Usage: bench/batch_speed.sh [EXE] [[NAME=]BASELINE_EXE...]   (optimised builds are meant)
 # Settings from the environment: PAIRS (1000000), RUNS (5), LONG_MB (100), LONG_RUNS (3),
 # STRACE_PAIRS (20000: the calls per line do not depend on the length, and a traced call is slow),
 # FORMAT (integers: "30 90"; decimals: "30.25 90.50", as values are copied from a log file).
-# With BASELINE_EXE (the same program before a change, say) every figure is given for both, from
-# the same rounds; the targets are held against EXE. FLOOR names batch_floor (built by the bench
+# With BASELINE_EXE (the same program before a change, say; named NAME, or baseline1, 2, ...)
+# every figure is given for each, from the same rounds; the targets are held against EXE. FLOOR names batch_floor (built by the bench
 # preset: the same system calls per line and no work), run in the same rounds: the floor under
 # the user CPU and the line rates on this machine.
 set -u
 
 exe=${1:-${OMNIDIR_EXE:-build/release/omnidir}}
-baseline=${2:-}
+baselines=("${@:2}")
 floor=${FLOOR:-}
 pairs=${PAIRS:-1000000}
 runs=${RUNS:-5}
@@ -36,7 +36,7 @@ max_long_line_seconds=2    # the long line through a pipe
 max_long_line_memory=1.4   # peak memory / the long line's size
 
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-for e in "$exe" ${baseline:+"$baseline"} ${floor:+"$floor"}; do
+for e in "$exe" "${baselines[@]#*=}" ${floor:+"$floor"}; do
     [ -x "$e" ] || { echo "batch_speed: no executable at $e" >&2; exit 2; }
 done
 for tool in strace /usr/bin/time awk; do
@@ -45,10 +45,13 @@ done
 exe=$(absolute "$exe")
 names=(exe)
 declare -A path=([exe]=$exe)
-if [ -n "$baseline" ]; then
-    path[baseline]=$(absolute "$baseline")
-    names+=(baseline)
-fi
+for ((i = 0; i < ${#baselines[@]}; i++)); do
+    b=${baselines[i]}
+    name=baseline$((i + 1))
+    [[ $b == *=* ]] && name=${b%%=*}
+    path[$name]=$(absolute "${b#*=}")
+    names+=("$name")
+done
 if [ -n "$floor" ]; then
     path[floor]=$(absolute "$floor")
     names+=(floor)

@@ -1,7 +1,8 @@
 // Arbitrary bytes as the whole of standard input: the answer read into 20 cells, then the
 // free-form read of two reals over and over, as the dialog makes them, until the run ends. The
-// first byte chooses what standard input is (regular file, pipe, terminal). A severe report ends
-// the run through the replaced exit, which throws back here; every unit is closed after it.
+// first byte chooses what standard input is (regular file, pipe read a byte at a time, terminal,
+// pipe peeked at). A severe report ends the run through the replaced exit, which throws back
+// here; every unit is closed after it.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int k_source_kinds = 3;
+constexpr int k_source_kinds = 4;
 
 // The record the unit holds lies inside its buffer, whatever the input was.
 void check_unit_5() {

@@ -75,7 +75,7 @@ struct run_ended {
 };
 
 // A pipe can be peeked at (tee works on it); `pipe` stands for what cannot be, a socket say.
-enum class source_kind : std::uint8_t { regular_file, pipe, peekable_pipe, terminal };
+enum class source_kind : std::uint8_t { regular_file, pipe, terminal, peekable_pipe };
 
 // For test names: which kind of standard input a case ran with.
 inline std::string kind_name(source_kind k) {
