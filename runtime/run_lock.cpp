@@ -44,7 +44,10 @@ bool handling_console_event() {
 
 void give_way_to_hang_up(int handle) {
     constexpr auto hang_up = platform::console_event::window_close;
-    if (t_console_event || !platform::console_event_taken(hang_up) || !platform::hung_up(handle))
+    // Subtle: once the exit handling has begun the lock is kept, and the event could never
+    // take it; the failure is then reported as it stands.
+    if (t_console_event || g_keep || !on_main_thread() || !platform::console_event_taken(hang_up) ||
+        !platform::hung_up(handle))
         return;
     platform::raise_console_event(hang_up);
     blocking_call wait;
