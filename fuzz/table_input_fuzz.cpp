@@ -46,9 +46,9 @@ void row(std::string_view line) {
     }
 }
 
-void list(std::string_view spec) {
+void list(std::string_view listed) {
     std::string error;
-    const std::optional<value_list> l = value_list::parse(spec, error);
+    const std::optional<value_list> l = value_list::parse(listed, error);
     if (!l) {
         check(!error.empty());
         return;

@@ -10,9 +10,9 @@
 namespace omnidir::table {
 namespace {
 
-value_list values_of(const std::string& spec, const std::string& option) {
+value_list values_of(const std::string& listed, const std::string& option) {
     std::string error;
-    std::optional<value_list> l = value_list::parse(spec, error);
+    std::optional<value_list> l = value_list::parse(listed, error);
     if (!l)
         throw CLI::ValidationError(option, error);
     return std::move(*l);

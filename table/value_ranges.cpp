@@ -167,12 +167,12 @@ value_list value_list::single(std::string_view text, float value) {
     return l;
 }
 
-std::optional<value_list> value_list::parse(std::string_view spec, std::string& error) {
+std::optional<value_list> value_list::parse(std::string_view listed, std::string& error) {
     value_list l;
     std::uint64_t total = 0;
     for (;;) {
-        const std::size_t comma = spec.find(',');
-        const std::string_view part = spec.substr(0, comma);
+        const std::size_t comma = listed.find(',');
+        const std::string_view part = listed.substr(0, comma);
         item it;
         std::uint64_t count = 1;
         const std::size_t colon = part.find(':');
@@ -243,7 +243,7 @@ std::optional<value_list> value_list::parse(std::string_view spec, std::string& 
         l.ends_.push_back(total);
         if (comma == std::string_view::npos)
             break;
-        spec.remove_prefix(comma + 1);
+        listed.remove_prefix(comma + 1);
     }
     return l;
 }

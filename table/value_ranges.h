@@ -50,7 +50,7 @@ class value_list {
     // Parses a comma-separated list of values and ranges START:STOP[:STEP] (STEP 1 when left out).
     // A range steps exactly in decimal: its values are START + i STEP, written out as decimals.
     // On failure, `error` says what is wrong.
-    static std::optional<value_list> parse(std::string_view spec, std::string& error);
+    static std::optional<value_list> parse(std::string_view listed, std::string& error);
     static value_list single(std::string_view text, float value);
 
   private:

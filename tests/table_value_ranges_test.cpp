@@ -19,7 +19,7 @@ std::vector<std::string> texts(const value_list& l) {
 }
 
 struct list_case {
-    const char* spec;
+    const char* listed;
     std::vector<std::string> texts;
 };
 
@@ -41,9 +41,9 @@ TEST(ValueRanges, ListsAndRangesGiveTheTextsAUserWouldType) {
     };
     for (const list_case& c : cases) {
         std::string error;
-        const auto l = value_list::parse(c.spec, error);
-        ASSERT_TRUE(l) << c.spec << ": " << error;
-        EXPECT_EQ(texts(*l), c.texts) << c.spec;
+        const auto l = value_list::parse(c.listed, error);
+        ASSERT_TRUE(l) << c.listed << ": " << error;
+        EXPECT_EQ(texts(*l), c.texts) << c.listed;
     }
 }
 
@@ -102,7 +102,7 @@ TEST(ValueRanges, RememberedValuesAreAlwaysTheTextsOwn) {
 }
 
 struct bad_case {
-    const char* spec;
+    const char* listed;
     const char* error;
 };
 
@@ -125,8 +125,8 @@ TEST(ValueRanges, BadListsSayWhatIsWrong) {
     };
     for (const bad_case& c : cases) {
         std::string error;
-        EXPECT_FALSE(value_list::parse(c.spec, error)) << c.spec;
-        EXPECT_EQ(error, c.error) << c.spec;
+        EXPECT_FALSE(value_list::parse(c.listed, error)) << c.listed;
+        EXPECT_EQ(error, c.error) << c.listed;
     }
 }
 
