@@ -126,7 +126,8 @@ def commands_of(example):
             raise ValueError(f"{example.where()}: a block must start with a `$ ` command line")
         command = line[2:]
         while command.endswith("\\") and lines:
-            command = command[:-1] + "\n" + lines.pop(0)
+            # The backslash stays: bash joins the lines as the reader of the text does.
+            command = command + "\n" + lines.pop(0)
         expected = []
         while lines and not lines[0].startswith("$ "):
             expected.append(lines.pop(0))
