@@ -165,10 +165,10 @@ done
 if python3 "$source_dir/tests/docs/run_doc_examples.py" --exe "$packaged" --exe "$packaged_table" \
         "$source_dir/README.md" "$source_dir/docs/omnidir.1" "$source_dir/docs/omnidir-table.1" \
         > "$work/docs.txt"; then
-    pass "the documented examples against the packaged binary ($(tail -n 1 "$work/docs.txt"))"
+    pass "the documented examples against the packaged binaries ($(tail -n 1 "$work/docs.txt"))"
 else
     cat "$work/docs.txt"
-    fail "the documented examples against the packaged binary"
+    fail "the documented examples against the packaged binaries"
 fi
 
 echo "package: $passed passed, $failures failed"
