@@ -16,7 +16,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "beam, both in degrees, it prints an estimate of the pattern's\n"
     "directivity in dB. On request it keeps a log of every pair and result\n"
     "in a text file. Its console output, log lines, diagnostics and exit\n"
-    "statuses are fixed, byte for byte, so scripts and old logs keep working.")
+    "statuses are fixed, byte for byte, so scripts and old logs keep working.\n"
+    "A companion tool, omnidir-table, computes the same estimate for many\n"
+    "pairs at once (sweeps, files of measured pairs) and writes CSV, TSV,\n"
+    "aligned tables, JSON or an SVG plot, with the same digits as the dialog.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)

@@ -2,7 +2,7 @@
 """Runs every example of the README and the man page and checks that it gives what the text
 shows: the screen a terminal would show, line by line.
 
-Usage: run_doc_examples.py --exe PATH FILE...          the examples (session, shell)
+Usage: run_doc_examples.py --exe PATH [--exe PATH...] FILE...   the examples (session, shell)
        run_doc_examples.py --commands FILE...          the install and build commands
 
 An example is the code block after a marker line: `<!-- example: KIND -->` in Markdown (a
@@ -21,7 +21,8 @@ fenced block), `.\\" example: KIND` in roff (an .EX/.EE block, its escapes undon
             calculator must show its title and its stop.
 
 The examples of one file run in order in one fresh directory (a session may leave the log
-that the next example shows), with the directory of --exe first on PATH. `$?` in a command
+that the next example shows), with the directory of each --exe first on PATH, in the order
+given (so that examples can run omnidir and omnidir-table both). `$?` in a command
 is the status of the one before. Screens are compared with trailing blanks cut from every
 line. Exit status: 0 when every example gave its text, 1 when one did not, 2 for a file that
 has no example or cannot be read, 77 when a tool that an example needs (rlwrap) is missing.
@@ -125,7 +126,8 @@ def commands_of(example):
             raise ValueError(f"{example.where()}: a block must start with a `$ ` command line")
         command = line[2:]
         while command.endswith("\\") and lines:
-            command = command[:-1] + "\n" + lines.pop(0)
+            # The backslash stays: bash joins the lines as the reader of the text does.
+            command = command + "\n" + lines.pop(0)
         expected = []
         while lines and not lines[0].startswith("$ "):
             expected.append(lines.pop(0))
@@ -304,9 +306,14 @@ def compare(title, expected, actual):
     return out
 
 
-def run_examples(examples, exe, verbose):
-    exe_dir = os.path.dirname(os.path.abspath(exe))
-    env = {"PATH": f"{exe_dir}:/usr/local/bin:/usr/bin:/bin", "LANG": "C", "TERM": "xterm"}
+def run_examples(examples, exes, verbose):
+    dirs = []
+    for exe in exes:
+        exe_dir = os.path.dirname(os.path.abspath(exe))
+        if exe_dir not in dirs:
+            dirs.append(exe_dir)
+    path = ":".join(dirs + ["/usr/local/bin", "/usr/bin", "/bin"])
+    env = {"PATH": path, "LANG": "C", "TERM": "xterm"}
     workdir = tempfile.mkdtemp(prefix="omnidir-doc-")
     passed = failed = 0
     status = 0
@@ -402,7 +409,8 @@ def run_commands(examples, source_dir):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     group = parser.add_mutually_exclusive_group(required=True)
-    group.add_argument("--exe", help="the omnidir executable the examples run")
+    group.add_argument("--exe", action="append",
+                       help="an executable the examples run (omnidir, omnidir-table); repeatable")
     group.add_argument("--commands", action="store_true",
                        help="run the install and build commands in the source tree")
     parser.add_argument("--verbose", "-v", action="store_true",
@@ -420,9 +428,10 @@ def main(argv):
     except (OSError, ValueError) as e:
         print(f"error: {e}", file=sys.stderr)
         return 2
-    if args.exe is not None and not os.access(args.exe, os.X_OK):
-        print(f"error: {args.exe} is not an executable file", file=sys.stderr)
-        return 2
+    for exe in args.exe or []:
+        if not os.path.isfile(exe) or not os.access(exe, os.X_OK):
+            print(f"error: {exe} is not an executable file", file=sys.stderr)
+            return 2
     source_dir = os.path.normpath(
         os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     result = passed = failed = 0

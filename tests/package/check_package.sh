@@ -1,27 +1,30 @@
 #!/usr/bin/env bash
-# The package as a user gets it: usage: check_package.sh DEB BUILT, where BUILT is the unstripped
-# omnidir of the same build. The files are checked as the .deb unpacks them into a scratch root
+# The package as a user gets it: usage: check_package.sh DEB BUILT [BUILT_TABLE], where BUILT is the
+# unstripped omnidir of the same build and BUILT_TABLE its unstripped omnidir-table (by default
+# table/omnidir-table beside BUILT). The files are checked as the .deb unpacks them into a scratch root
 # (`dpkg-deb -x`: the same bytes that `dpkg -i` installs, and no other run on the machine can
 # replace them meanwhile). Checks, in order:
 #  - lintian finds no error and no warning (every tag it gives is printed);
-#  - the .deb and the .tar.gz hold the same files; the package's omnidir is stripped, and when
-#    the package is installed (`dpkg -i`) dpkg lists it as /usr/bin/omnidir;
+#  - the .deb and the .tar.gz hold the same files; the package's omnidir and omnidir-table are
+#    stripped, and when the package is installed (`dpkg -i`) dpkg lists them in /usr/bin;
 #  - stripping changes no byte of a traceback: the built and the packaged binary, run from one
 #    path with address randomisation off, write the same bytes on standard error;
-#  - the man page renders with `man -l` and `groff -ww -z` without a warning;
-#  - every end-to-end case, shell test and documented example passes against the packaged binary.
+#  - both man pages render with `man -l` and `groff -ww -z` without a warning;
+#  - every end-to-end case, shell test and documented example passes against the packaged
+#    binaries.
 # Exits 0 when all pass.
 set -euo pipefail
 
-deb=${1:?usage: check_package.sh DEB BUILT}
-built=${2:?usage: check_package.sh DEB BUILT}
+deb=${1:?usage: check_package.sh DEB BUILT [BUILT_TABLE]}
+built=${2:?usage: check_package.sh DEB BUILT [BUILT_TABLE]}
+built_table=${3:-$(dirname "$built")/table/omnidir-table}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 packaged=$root/usr/bin/omnidir
-man_page=$root/usr/share/man/man1/omnidir.1.gz
+packaged_table=$root/usr/bin/omnidir-table
 
 failures=0
 passed=0
@@ -51,19 +54,26 @@ else
     fail "$(basename "$tarball") and the .deb hold different files (above)"
 fi
 
-# The packaged binary is the stripped build of the same program.
-if file "$packaged" | grep -q ', stripped' && file "$built" | grep -q 'not stripped'; then
-    pass "the package's omnidir is stripped ($(stat -c %s "$packaged") bytes; built: $(stat -c %s "$built"))"
-else
-    fail "the package's omnidir is not stripped ($(file -b "$packaged"))"
-fi
-if dpkg-query --show --showformat='${Status}\n' omnidir 2>/dev/null | grep -q 'install ok installed'; then
-    if dpkg -L omnidir | grep -qx /usr/bin/omnidir; then
-        pass "installed: dpkg lists /usr/bin/omnidir as the package's"
+# The packaged binaries are the stripped builds of the same programs.
+while read -r name packaged_exe built_exe; do
+    if [ ! -x "$packaged_exe" ]; then
+        fail "the package has no /usr/bin/$name"
+    elif file "$packaged_exe" | grep -q ', stripped' && file "$built_exe" | grep -q 'not stripped'; then
+        pass "the package's $name is stripped ($(stat -c %s "$packaged_exe") bytes; built: $(stat -c %s "$built_exe"))"
     else
-        fail "installed, but dpkg does not list /usr/bin/omnidir"
+        fail "the package's $name is not stripped, or $built_exe is not its unstripped build ($(file -b "$packaged_exe"))"
     fi
-fi
+    if dpkg-query --show --showformat='${Status}\n' omnidir 2>/dev/null | grep -q 'install ok installed'; then
+        if dpkg -L omnidir | grep -qx "/usr/bin/$name"; then
+            pass "installed: dpkg lists /usr/bin/$name as the package's"
+        else
+            fail "installed, but dpkg does not list /usr/bin/$name"
+        fi
+    fi
+done <<EOF
+omnidir $packaged $built
+omnidir-table $packaged_table $built_table
+EOF
 
 # Stripping changes no byte of a traceback. Both binaries run from the same path, so the image
 # names match, and with address randomisation off, so the program counters do.
@@ -96,28 +106,53 @@ math_error||y\nlog.txt\n30 360\n
 verbose_dump|FOR_ENABLE_VERBOSE_STACK_TRACE=yes|n\nabc\n
 EOF
 
-# The packaged man page.
-if MANWIDTH=80 man --warnings -l "$man_page" > "$work/man.txt" 2> "$work/man.err" &&
-    [ ! -s "$work/man.err" ] && grep -q '^NAME' "$work/man.txt"; then
-    pass "man -l of the packaged page renders ($(wc -l < "$work/man.txt") lines), no warning"
-else
-    fail "man -l of the packaged page"
-    cat "$work/man.err"
-fi
-if zcat "$man_page" | groff -ww -z -man > "$work/groff.out" 2>&1 && [ ! -s "$work/groff.out" ]; then
-    pass "groff -ww -z: silent"
-else
-    fail "groff -ww -z"
-    cat "$work/groff.out"
-fi
+# The packaged man pages.
+for page in omnidir omnidir-table; do
+    man_page=$root/usr/share/man/man1/$page.1.gz
+    if [ ! -f "$man_page" ]; then
+        fail "the package has no man page $page.1.gz"
+        continue
+    fi
+    if MANWIDTH=80 man --warnings -l "$man_page" > "$work/man.txt" 2> "$work/man.err" &&
+        [ ! -s "$work/man.err" ] && grep -q '^NAME' "$work/man.txt"; then
+        pass "man -l of the packaged $page.1 renders ($(wc -l < "$work/man.txt") lines), no warning"
+    else
+        fail "man -l of the packaged $page.1"
+        cat "$work/man.err"
+    fi
+    if zcat "$man_page" | groff -ww -z -man > "$work/groff.out" 2>&1 && [ ! -s "$work/groff.out" ]; then
+        pass "groff -ww -z of the packaged $page.1: silent"
+    else
+        fail "groff -ww -z of the packaged $page.1"
+        cat "$work/groff.out"
+    fi
+done
 
-# Every end-to-end case, shell test and documented example against the packaged binary.
-if python3 "$source_dir/tests/e2e/run_e2e.py" --exe "$packaged" "$source_dir"/tests/e2e/cases/*.case \
-        > "$work/e2e.txt"; then
-    pass "$(tail -n 1 "$work/e2e.txt") against the packaged binary"
+# Every end-to-end case, shell test and documented example against the packaged binaries.
+while read -r exe cases; do
+    if python3 "$source_dir/tests/e2e/run_e2e.py" --exe "$exe" "$source_dir"/tests/e2e/$cases/*.case \
+            > "$work/e2e.txt"; then
+        pass "$(tail -n 1 "$work/e2e.txt") against the packaged $(basename "$exe")"
+    else
+        grep -A20 '^FAIL' "$work/e2e.txt" || true
+        fail "$(tail -n 1 "$work/e2e.txt") against the packaged $(basename "$exe")"
+    fi
+done <<EOF
+$packaged cases
+$packaged_table table
+EOF
+if python3 "$source_dir/tests/e2e/table_identity.py" --dialog "$packaged" --table "$packaged_table" \
+        > "$work/identity.txt" 2>&1; then
+    pass "the packaged omnidir-table gives the packaged dialog's numbers ($(tail -n 1 "$work/identity.txt"))"
 else
-    grep -A20 '^FAIL' "$work/e2e.txt" || true
-    fail "$(tail -n 1 "$work/e2e.txt") against the packaged binary"
+    cat "$work/identity.txt"
+    fail "the packaged omnidir-table against the packaged dialog's numbers"
+fi
+if python3 "$source_dir/tests/e2e/table_plot.py" --table "$packaged_table" > "$work/plot.txt" 2>&1; then
+    pass "the packaged omnidir-table's plot ($(tail -n 1 "$work/plot.txt"))"
+else
+    cat "$work/plot.txt"
+    fail "the packaged omnidir-table's plot"
 fi
 for script in "$source_dir"/tests/e2e/shell/*.sh; do
     if OMNIDIR_EXE=$packaged bash "$script" > "$work/shell.txt" 2>&1; then
@@ -127,12 +162,13 @@ for script in "$source_dir"/tests/e2e/shell/*.sh; do
         fail "$(basename "$script") against the packaged binary"
     fi
 done
-if python3 "$source_dir/tests/docs/run_doc_examples.py" --exe "$packaged" \
-        "$source_dir/README.md" "$source_dir/docs/omnidir.1" > "$work/docs.txt"; then
-    pass "the documented examples against the packaged binary ($(tail -n 1 "$work/docs.txt"))"
+if python3 "$source_dir/tests/docs/run_doc_examples.py" --exe "$packaged" --exe "$packaged_table" \
+        "$source_dir/README.md" "$source_dir/docs/omnidir.1" "$source_dir/docs/omnidir-table.1" \
+        > "$work/docs.txt"; then
+    pass "the documented examples against the packaged binaries ($(tail -n 1 "$work/docs.txt"))"
 else
     cat "$work/docs.txt"
-    fail "the documented examples against the packaged binary"
+    fail "the documented examples against the packaged binaries"
 fi
 
 echo "package: $passed passed, $failures failed"
