@@ -2,21 +2,19 @@
 // 2 decimals, against a field built from glibc's exact "%.2f" (exact decimal expansion, ties to
 // even). Not part of the unit tests: a full run takes minutes on every core.
 //
-// Usage: fixed_field_sweep [first_bits last_bits]   (inclusive, decimal or 0x-prefixed hex)
+// Usage: fixed_field_sweep [first_bits last_bits [threads]]   (inclusive; decimal or 0x hex)
 #include "io/output/fixed_field.h"
 
-#include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/sweep/pattern_sweep.h"
 
 namespace {
 
@@ -28,7 +26,6 @@ constexpr std::uint32_t k_fraction_mask = 0x007F'FFFFu;
 constexpr int k_decimals = 2;
 constexpr int k_widths[] = {7, 8};
 constexpr int k_max_width = 8;
-constexpr std::uint64_t k_chunk = 1u << 20;
 constexpr std::size_t k_reported_mismatches = 10;
 // "%.2f" of the largest float: 39 integer digits, the point, 2 decimals, a sign, the NUL.
 constexpr int k_reference_capacity = 64;
@@ -115,9 +112,6 @@ struct mismatch {
 };
 
 struct sweep_state {
-    std::uint64_t first;
-    std::uint64_t end; // one past the last pattern
-    std::atomic<std::uint64_t> next;
     std::atomic<std::uint64_t> fields{0};
     std::atomic<std::uint64_t> mismatches{0};
     std::atomic<std::uint64_t> asterisk_fields{0};
@@ -125,43 +119,36 @@ struct sweep_state {
     std::vector<mismatch> reported;
 };
 
-void sweep_worker(sweep_state& s) {
+void check_chunk(sweep_state& s, std::uint64_t begin, std::uint64_t stop) {
     std::uint64_t fields = 0;
     std::uint64_t mismatches = 0;
     std::uint64_t asterisks = 0;
-    for (;;) {
-        const std::uint64_t begin = s.next.fetch_add(k_chunk);
-        if (begin >= s.end) {
-            break;
-        }
-        const std::uint64_t stop = std::min(begin + k_chunk, s.end);
-        for (std::uint64_t b = begin; b < stop; ++b) {
-            const auto bits = static_cast<std::uint32_t>(b);
-            const float value = std::bit_cast<float>(bits);
-            char printed[k_reference_capacity];
-            std::snprintf(printed, sizeof printed, "%.*f", k_decimals, static_cast<double>(value));
-            for (const int w : k_widths) {
-                // Guard bytes on both sides catch a write outside the field.
-                char out[k_max_width + 2];
-                std::memset(out, '#', sizeof out);
-                const field_status st = omnidir::cvt_ieee_s_to_text_ex(
-                    value, w, k_decimals, 0, omnidir::k_fixed_point, out + 1);
-                const expected_field e = reference_field(bits, printed, w);
-                ++fields;
-                if (st == field_status::overflow) {
-                    ++asterisks;
-                }
-                const bool same = std::memcmp(out + 1, e.text, static_cast<std::size_t>(w)) == 0 &&
-                                  st == e.st && out[0] == '#' && out[w + 1] == '#';
-                if (!same) {
-                    ++mismatches;
-                    std::lock_guard<std::mutex> lock(s.report_lock);
-                    if (s.reported.size() < k_reported_mismatches) {
-                        s.reported.push_back({bits, w,
-                                              std::string(out, static_cast<std::size_t>(w + 2)),
-                                              std::string(e.text, static_cast<std::size_t>(w)),
-                                              static_cast<int>(st), static_cast<int>(e.st)});
-                    }
+    for (std::uint64_t b = begin; b < stop; ++b) {
+        const auto bits = static_cast<std::uint32_t>(b);
+        const float value = std::bit_cast<float>(bits);
+        char printed[k_reference_capacity];
+        std::snprintf(printed, sizeof printed, "%.*f", k_decimals, static_cast<double>(value));
+        for (const int w : k_widths) {
+            // Guard bytes on both sides catch a write outside the field.
+            char out[k_max_width + 2];
+            std::memset(out, '#', sizeof out);
+            const field_status st = omnidir::cvt_ieee_s_to_text_ex(value, w, k_decimals, 0,
+                                                                   omnidir::k_fixed_point, out + 1);
+            const expected_field e = reference_field(bits, printed, w);
+            ++fields;
+            if (st == field_status::overflow) {
+                ++asterisks;
+            }
+            const bool same = std::memcmp(out + 1, e.text, static_cast<std::size_t>(w)) == 0 &&
+                              st == e.st && out[0] == '#' && out[w + 1] == '#';
+            if (!same) {
+                ++mismatches;
+                std::lock_guard<std::mutex> lock(s.report_lock);
+                if (s.reported.size() < k_reported_mismatches) {
+                    s.reported.push_back({bits, w,
+                                          std::string(out, static_cast<std::size_t>(w + 2)),
+                                          std::string(e.text, static_cast<std::size_t>(w)),
+                                          static_cast<int>(st), static_cast<int>(e.st)});
                 }
             }
         }
@@ -171,48 +158,19 @@ void sweep_worker(sweep_state& s) {
     s.asterisk_fields += asterisks;
 }
 
-bool parse_bits(const char* text, std::uint64_t& out) {
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text, &end, 0);
-    if (end == text || *end != '\0' || v > 0xFFFFFFFFull) {
-        return false;
-    }
-    out = v;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    std::uint64_t first = 0;
-    std::uint64_t last = 0xFFFFFFFFull;
-    if (argc == 3) {
-        if (!parse_bits(argv[1], first) || !parse_bits(argv[2], last) || last < first) {
-            std::fprintf(stderr, "usage: %s [first_bits last_bits]\n", argv[0]);
-            return 2;
-        }
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: %s [first_bits last_bits]\n", argv[0]);
+    omnidir::sweep::pattern_range r;
+    if (!omnidir::sweep::parse_range(argc, argv, r)) {
         return 2;
     }
     sweep_state s;
-    s.first = first;
-    s.end = last + 1;
-    s.next = first;
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (unsigned i = 0; i < threads; ++i) {
-        pool.emplace_back(sweep_worker, std::ref(s));
-    }
-    for (auto& t : pool) {
-        t.join();
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("patterns 0x%08llX..0x%08llX, widths 7 and 8, %d decimals, %u threads\n",
-                static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),
-                k_decimals, threads);
+    const double seconds = omnidir::sweep::run_sweep(
+        r, [&s](std::uint64_t begin, std::uint64_t stop) { check_chunk(s, begin, stop); });
+    std::printf("patterns 0x%08llX..0x%08llX, widths 7 and 8, %d decimals, %llu threads\n",
+                static_cast<unsigned long long>(r.first), static_cast<unsigned long long>(r.last),
+                k_decimals, static_cast<unsigned long long>(r.threads));
     std::printf(
         "fields checked: %llu, overflow (asterisk) fields: %llu, mismatches: %llu, %.1f s\n",
         static_cast<unsigned long long>(s.fields.load()),
