@@ -167,12 +167,13 @@ status open_terminal_for(unit_block& u) {
 }
 
 // Units share line state by name, compared exactly: the console input joins the console output
-// when it is a terminal, and so does a unit connected to the console as CON. Any other spelling
-// (con, conout$) is a connection of its own with an entry of its own.
+// when it is a terminal, and so does a unit connected to the device CON, which the device table
+// matches in any case and with any extension (con, con., Con.txt). Every other name keeps its
+// typed text as its key: conout$ in lower case is a connection with an entry of its own.
 std::string line_feed_name(const unit_block& u) {
     if (u.name == "CONIN$" && u.character_device)
         return "CONOUT$";
-    if (u.name == "CON" && u.device_code == k_device_stdout)
+    if (u.per_statement_handle && u.device_code == k_device_stdout)
         return "CONOUT$";
     return u.name;
 }
