@@ -73,13 +73,19 @@ kind_result real_kind(handle h) {
     struct stat st {};
     if (::fstat(h, &st) != 0)
         return {file_kind::unknown, errno};
-    if (S_ISREG(st.st_mode))
-        return {file_kind::disk, 0};
+    const file_identity identity{static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino)};
+    if (S_ISREG(st.st_mode)) {
+        const int status_flags = ::fcntl(h, F_GETFL);
+        if (status_flags < 0)
+            return {file_kind::unknown, errno};
+        return {file_kind::disk, 0, (status_flags & O_APPEND) != 0, identity};
+    }
     if (S_ISCHR(st.st_mode))
-        return {file_kind::character, 0};
+        return {file_kind::character, 0, false, identity};
     if (S_ISDIR(st.st_mode))
-        return {file_kind::directory, 0};
-    return {file_kind::other, 0};
+        return {file_kind::directory, 0, false, identity};
+    return {file_kind::other, 0, false, identity};
 }
 
 int real_close(handle h) {

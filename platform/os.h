@@ -50,9 +50,20 @@ struct offset_result {
     int error;
 };
 
+// Which file a handle is connected to: two handles on one file have the same identity.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const file_identity&, const file_identity&) = default;
+};
+
 struct kind_result {
     file_kind kind;
     int error; // errno when the status could not be had (kind is then unknown)
+    // A disk file's handle in append mode: every write goes to the end of the file, wherever
+    // its offset stands.
+    bool appends = false;
+    file_identity identity{};
 };
 
 // The system calls themselves, one attempt each, as a table a test replaces with a fake to
@@ -71,7 +82,8 @@ struct system_calls {
     offset_result (*seek)(handle h, std::int64_t offset, seek_from whence);
     // ftruncate(2): 0 or the errno.
     int (*truncate)(handle h, std::int64_t length);
-    // fstat(2), reduced to what the handle is connected to.
+    // fstat(2), reduced to what the handle is connected to, and for a regular file whether the
+    // handle appends (fcntl(2) F_GETFL).
     kind_result (*kind)(handle h);
     // close(2): 0 or the errno.
     int (*close)(handle h);

@@ -236,7 +236,10 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
         if (auto s = flush_pending(u); failed(s))
             return s;
     }
-    if (u.disk_file)
+    // A handle in append mode writes every record at the end of the file, wherever its offset
+    // stands (a fresh `>>` reads 0 until the first write): the old contents stay, and nothing is
+    // ever cut. Any other disk file is replaced from where its first record begins.
+    if (u.disk_file && !k.appends)
         u.truncate_after_write = true;
 
     try {

@@ -60,6 +60,19 @@ const session_case k_sessions[] = {
       {},
       {{"FORT0", "report.txt"}, {"FOR_DIAGNOSTIC_LOG_FILE", "diag.log"}}},
      0xC0000018u},
+    // Standard output collecting results with `>>`: what it held stays in front of the run's
+    // bytes whatever fails.
+    {"appending_to_standard_output",
+     {source_kind::pipe,
+      source_kind::regular_file,
+      "y\nlog.txt\n30 90\n0 0\n",
+      old_log(),
+      {},
+      {},
+      SIZE_MAX,
+      ENOSPC,
+      "results of an earlier run\r\n"},
+     0},
 };
 
 // Where the report goes: standard error, or the file FORT0 names.
@@ -106,6 +119,7 @@ TEST_P(FaultInjection, EveryCallFailingInTurn) {
     const outcome clean = clean_run(sc.s);
     ASSERT_TRUE(clean.ended) << clean.escaped;
     ASSERT_EQ(clean.status, sc.clean_status) << clean.err;
+    ASSERT_EQ(fake::appended_output_problem(sc.s, clean), "");
     ASSERT_FALSE(clean.calls.empty());
 
     std::map<std::string, std::size_t> met; // injections that met their call, per kind
@@ -129,6 +143,7 @@ TEST_P(FaultInjection, EveryCallFailingInTurn) {
                 EXPECT_EQ(o.files, clean.files) << at;
                 continue;
             }
+            EXPECT_EQ(fake::appended_output_problem(sc.s, o), "") << at;
             EXPECT_NE(o.status & 0xFFu, 0u) << at << "\n" << o.err;
             // A report that cannot reach standard error is the one exception.
             const bool report_failed =
@@ -171,6 +186,7 @@ TEST_P(FaultInjection, MemoryRunningOutAtEveryAllocation) {
             << at << "\n"
             << reports(o);
         EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "") << at;
+        EXPECT_EQ(fake::appended_output_problem(sc.s, o), "") << at;
     }
     std::cout << "[ points   ] " << sc.name << ": " << clean.allocations << " allocations, "
               << failed << " made to fail\n";

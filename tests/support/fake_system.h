@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -284,6 +285,14 @@ class system {
     system& operator=(const system&) = delete;
 
     input_stream& standard_input() { return files_["<stdin>"]; }
+    // Standard output a regular file holding `old`, opened for appending (the shell's `>>`).
+    void append_standard_output(std::string old) {
+        input_stream& o = files_["<stdout>"];
+        o.kind = source_kind::regular_file;
+        o.bytes = std::move(old);
+        o.offset = 0; // until the first write, as a fresh descriptor in append mode reads
+        handles_[platform::k_stdout].append = true;
+    }
     // A file that open finds by name: an input file for a unit connected through FORTn, an
     // existing log file, or one whose opens fail.
     input_stream& add_file(const std::string& name, source_kind kind, std::string bytes = {}) {
@@ -487,9 +496,12 @@ class system {
         input_stream* s = self.file_of(h);
         if (s == nullptr)
             return {platform::file_kind::unknown, EBADF};
+        // One identity per file name; the standard handles have theirs as the files they name.
+        const platform::file_identity id{1, std::hash<std::string>{}(self.handle_of(h)->name)};
         if (s->directory)
-            return {platform::file_kind::directory, 0};
-        return {file_kind_of(s->kind), 0};
+            return {platform::file_kind::directory, 0, false, id};
+        const bool disk = s->kind == source_kind::regular_file;
+        return {file_kind_of(s->kind), 0, disk && self.handle_of(h)->append, id};
     }
     static int fake_close(platform::handle h) {
         allocation_pause pause;

@@ -35,6 +35,8 @@ struct session {
     // The log file holds this many bytes at most; a write that reaches it fails with the error.
     std::size_t log_capacity = SIZE_MAX;
     int log_full_error = ENOSPC;
+    // Standard output a regular file with these contents, opened for appending (`>>`).
+    std::optional<std::string> appended_output = std::nullopt;
 };
 
 struct outcome {
@@ -69,6 +71,8 @@ inline outcome run_session(const session& s, const injection& at = {},
             log.capacity = s.log_capacity;
             log.full_error = s.log_full_error;
         }
+        if (s.appended_output)
+            sys.append_standard_output(*s.appended_output);
         sys.inject(at);
         keep_memory_reserve();
         count_allocations(exhaust_from);
@@ -97,6 +101,19 @@ inline outcome run_session(const session& s, const injection& at = {},
     clear_run_time_variables();
     set_words({});
     return o;
+}
+
+// Standard output appended to: what it held before the run must stay its first bytes, however
+// the run ended. Returns what is wrong, or nothing.
+inline std::string appended_output_problem(const session& s, const outcome& o) {
+    if (!s.appended_output)
+        return {};
+    const auto it = o.files.find("<stdout>");
+    if (it == o.files.end())
+        return "standard output is gone";
+    if (it->second.compare(0, s.appended_output->size(), *s.appended_output) != 0)
+        return "standard output lost what it held before the run";
+    return {};
 }
 
 inline bool ends_at_record_boundary(const std::string& log) {
