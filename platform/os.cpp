@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,8 +115,24 @@ bool real_hung_up(handle h) {
     return n > 0 && (p.revents & POLLHUP) != 0;
 }
 
+int ofd_lock(handle h, short type) {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET; // from the start, and a length of 0: to the end, however it grows
+    if (::fcntl(h, F_OFD_SETLK, &whole) == 0)
+        return 0;
+    // A lock held elsewhere reads as either; the report's text is the same whichever it was.
+    return errno == EACCES ? EAGAIN : errno;
+}
+
+// Subtle: an open file description lock, not flock(2), so that other programs' lockf(3) and
+// fcntl(2) locks see it, and it them; like flock's, it belongs to the open file, so a second
+// open of the same file in this process is refused too, and the close releases it.
 int real_lock(handle h) {
-    return ::flock(h, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    const int err = ofd_lock(h, F_WRLCK);
+    // A write lock needs a handle open for writing; a file that could only be opened for
+    // reading is held as its reader.
+    return err == EBADF ? ofd_lock(h, F_RDLCK) : err;
 }
 
 // The private pipe that peeking duplicates into, kept empty between peeks; -1 while none.
@@ -481,15 +496,16 @@ void append_to_file(const char* name, std::string_view text, reader_wait wait) {
     close_file(r.h);
 }
 
-bool redirect_standard_error(const char* name, reader_wait wait) {
-    const open_result r = open_file(name, append_mode(wait));
-    if (r.h == k_invalid_handle)
-        return false;
+open_result open_appending(const char* name, reader_wait wait) {
+    return open_file(name, append_mode(wait));
+}
+
+bool move_onto_standard_error(handle h) {
     int err = 0;
     do {
-        err = calls().duplicate_onto(r.h, k_stderr);
+        err = calls().duplicate_onto(h, k_stderr);
     } while (err == EINTR);
-    close_file(r.h);
+    close_file(h);
     if (err != 0)
         return false;
     g_std_valid[2] = true;

@@ -95,8 +95,9 @@ struct system_calls {
     // Whether the terminal behind the handle has been hung up (its other end closed): poll(2)
     // reports POLLHUP on a character device. False for anything else.
     bool (*hung_up)(handle h);
-    // flock(2), exclusive and without waiting: 0, or the errno (EWOULDBLOCK when another open
-    // file holds the lock).
+    // An open file description lock (fcntl(2) F_OFD_SETLK) on the whole file, without waiting:
+    // a write lock, or a read lock on a handle open for reading only. 0, or the errno (EAGAIN
+    // when another open file, or another program's lockf(3) or fcntl(2) lock, holds the file).
     int (*lock)(handle h);
     // Readies peek_pipe for h: makes the process's private pipe (once; pipe2(2), O_CLOEXEC) and
     // tries tee(2) on h without waiting, taking nothing from h. Returns 0, or the error: EINVAL
@@ -139,7 +140,7 @@ inline io_result peek_pipe(handle h, char* buffer, std::size_t count) {
     return calls().peek_pipe(h, buffer, count);
 }
 // An advisory lock on the whole file, held by this open file until it is closed: 0, or the
-// errno (EWOULDBLOCK when another open file holds it). Retried on EINTR.
+// errno (EAGAIN when another open file holds it). Retried on EINTR.
 int lock_exclusive(handle h);
 inline bool hung_up(handle h) {
     return calls().hung_up(h);
@@ -199,8 +200,11 @@ enum class reader_wait : std::uint8_t { wait, no_wait };
 
 // Appends text to a file (the diagnostic log); silently does nothing when it cannot be opened.
 void append_to_file(const char* name, std::string_view text, reader_wait wait);
-// Reopens standard error onto a file in append mode (FORT0). Returns false when it cannot.
-bool redirect_standard_error(const char* name, reader_wait wait);
+// Opens a file by name for appending (FORT0), creating it if need be.
+open_result open_appending(const char* name, reader_wait wait);
+// Makes standard error the open file of h (sharing it, locks included) and closes h. Returns
+// false when it cannot; h is closed all the same.
+bool move_onto_standard_error(handle h);
 
 // Never returns; the calling thread sleeps until the process ends.
 [[noreturn]] void sleep_forever();

@@ -1,0 +1,100 @@
+// The disk files a run writes to are its alone while it has them: the log, the file FORT6 names
+// for unit 6 and the report file FORT0 names are refused when another run holds them, and the
+// file is left as it was; a file this run holds already takes a second connection.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialog/dialog_driver.h"
+#include "tests/support/sandbox.h"
+
+namespace omnidir {
+namespace {
+
+using fake::sandbox;
+using fake::source_kind;
+
+constexpr std::uint32_t k_open_failure = 0xC000001Eu;
+constexpr std::uint32_t k_end_of_file = 0xC0000018u;
+const std::string k_other_runs_log = " another run's log\r\n";
+
+struct variable {
+    const char* name;
+    const char* value;
+};
+
+struct held_case {
+    const char* name;
+    std::vector<variable> variables;
+    const char* input;
+    std::uint32_t status;
+    const char* report; // standard error exactly, or nullptr: some report
+};
+
+void PrintTo(const held_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeldElsewhere : public sandbox, public ::testing::WithParamInterface<held_case> {};
+
+TEST_P(HeldElsewhere, IsRefusedAndLeftAsItWas) {
+    const held_case& c = GetParam();
+    set_env("FOR_DISABLE_STACK_TRACE", "yes");
+    for (const variable& v : c.variables)
+        set_env(v.name, v.value);
+    sys().standard_input().bytes = c.input;
+    sys().add_file("log.txt", source_kind::regular_file, k_other_runs_log).held_elsewhere = true;
+    EXPECT_EQ(run([] { dialog_driver(); }), c.status);
+    if (c.report != nullptr)
+        EXPECT_EQ(err(), c.report);
+    else
+        EXPECT_NE(err().find("forrtl: severe"), std::string::npos) << err();
+    EXPECT_EQ(sys().contents("log.txt"), k_other_runs_log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, HeldElsewhere,
+    ::testing::Values(held_case{"the_log",
+                                {},
+                                "y\nlog.txt\n30 90\n0 0\n",
+                                k_open_failure,
+                                "forrtl: Resource temporarily unavailable\r\n"
+                                "forrtl: severe (30): open failure, unit 66, file log.txt\r\r\n"},
+                      held_case{"fort6",
+                                {{"FORT6", "log.txt"}},
+                                "n\n45 45\n0 0\n",
+                                k_open_failure,
+                                "forrtl: Resource temporarily unavailable\r\n"
+                                "forrtl: severe (30): open failure, unit 6, file log.txt\r\r\n"},
+                      // The report stays on standard error.
+                      held_case{
+                          "fort0", {{"FORT0", "log.txt"}}, "n\n30 90\n", k_end_of_file, nullptr}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+class HeldByThisRun : public sandbox {};
+
+TEST_F(HeldByThisRun, Fort6NamingTheLogTakesItOnceForBoth) {
+    set_env("FORT6", "log.txt");
+    sys().standard_input().bytes = "y\nlog.txt\n30 90\n0 0\n";
+    EXPECT_EQ(run([] { dialog_driver(); }), 0u);
+    EXPECT_EQ(err(), "");
+    std::size_t locks = 0;
+    for (const fake::call_record& c : sys().calls())
+        locks += c.c == fake::call::lock ? 1 : 0;
+    EXPECT_EQ(locks, 1u);
+    EXPECT_NE(sys().contents("log.txt").find("Omni pattern directivity"), std::string::npos);
+}
+
+TEST_F(HeldByThisRun, Fort0NamingTheLogPutsTheReportInIt) {
+    set_env("FOR_DISABLE_STACK_TRACE", "yes");
+    set_env("FORT0", "log.txt");
+    sys().standard_input().bytes = "y\nlog.txt\n30 90\n";
+    EXPECT_EQ(run([] { dialog_driver(); }), k_end_of_file);
+    EXPECT_NE(sys().contents("log.txt").find("forrtl: severe"), std::string::npos);
+}
+
+} // namespace
+} // namespace omnidir
