@@ -397,6 +397,10 @@ bool is_not_seekable(int error) {
     return error == ESPIPE;
 }
 
+int file_busy_error() {
+    return EBUSY;
+}
+
 const char* environment(const char* name) {
     return std::getenv(name);
 }

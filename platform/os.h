@@ -172,6 +172,8 @@ open_failure classify_open_error(int error);
 // Error codes the run-time tests for by meaning.
 bool is_broken_pipe(int error);
 bool is_not_seekable(int error);
+// The error of a file that is in use in a way that forbids the request (EBUSY).
+int file_busy_error();
 
 // Environment lookup: nullptr when unset.
 const char* environment(const char* name);

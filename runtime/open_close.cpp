@@ -157,12 +157,28 @@ status open_by_name(unit_block& u, const connection_target& t) {
     return status::ok;
 }
 
+// Whether the file is the one standard input reads: writing it would replace the input while
+// it is read. 0 when it is not, the busy error when it is, or the error that keeps it from
+// being known.
+int standard_input_error(const platform::file_identity& id) {
+    if (!platform::standard_handle_valid(platform::k_stdin))
+        return 0;
+    const platform::kind_result in = platform::kind_of(platform::k_stdin);
+    if (in.error != 0)
+        return in.error;
+    return in.kind == platform::file_kind::disk && in.identity == id ? platform::file_busy_error()
+                                                                     : 0;
+}
+
 // A disk file the run writes to is its alone while connected. The connection stops here, before
-// it changes a byte of the file, when another run holds it (two runs on one file would
-// interleave their records); a file this run already holds (FORT6 naming the log) goes on. The
-// lock goes with the descriptor at the close.
+// it changes a byte of the file, when the file is standard input's or another run holds it (two
+// runs on one file would interleave their records); a file this run already holds (FORT6 naming
+// the log) goes on. The lock goes with the descriptor at the close.
 status hold_for_writing(unit_block& u, const platform::file_identity& id) {
-    if (int err = hold_file(u.h, id); err != 0) {
+    int err = standard_input_error(id);
+    if (err == 0)
+        err = hold_file(u.h, id);
+    if (err != 0) {
         u.last_os_error = err;
         return status::open_failure;
     }

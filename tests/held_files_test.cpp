@@ -1,6 +1,7 @@
 // The disk files a run writes to are its alone while it has them: the log, the file FORT6 names
 // for unit 6 and the report file FORT0 names are refused when another run holds them, and the
-// file is left as it was; a file this run holds already takes a second connection.
+// file is left as it was; a file this run holds already takes a second connection; and a file
+// that is the run's own standard input is never written.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -95,6 +96,45 @@ TEST_F(HeldByThisRun, Fort0NamingTheLogPutsTheReportInIt) {
     EXPECT_EQ(run([] { dialog_driver(); }), k_end_of_file);
     EXPECT_NE(sys().contents("log.txt").find("forrtl: severe"), std::string::npos);
 }
+
+struct input_case {
+    const char* name;
+    std::vector<variable> variables;
+    const char* input;
+    const char* report;
+};
+
+void PrintTo(const input_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StandardInputsFile : public sandbox, public ::testing::WithParamInterface<input_case> {};
+
+TEST_P(StandardInputsFile, IsNeverWritten) {
+    const input_case& c = GetParam();
+    set_env("FOR_DISABLE_STACK_TRACE", "yes");
+    for (const variable& v : c.variables)
+        set_env(v.name, v.value);
+    sys().standard_input_from("pairs.txt", c.input);
+    EXPECT_EQ(run([] { dialog_driver(); }), k_open_failure);
+    EXPECT_EQ(err(), c.report);
+    EXPECT_EQ(sys().contents("pairs.txt"), c.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, StandardInputsFile,
+    ::testing::Values(
+        input_case{"the_log",
+                   {},
+                   "y\npairs.txt\n30 90\n0 0\n",
+                   "forrtl: Device or resource busy\r\n"
+                   "forrtl: severe (30): open failure, unit 66, file pairs.txt\r\r\n"},
+        input_case{"fort6",
+                   {{"FORT6", "pairs.txt"}},
+                   "n\n30 90\n0 0\n",
+                   "forrtl: Device or resource busy\r\n"
+                   "forrtl: severe (30): open failure, unit 6, file pairs.txt\r\r\n"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace
 } // namespace omnidir
