@@ -73,6 +73,34 @@ const session_case k_sessions[] = {
       ENOSPC,
       "results of an earlier run\r\n"},
      0},
+    // Refused at the open of unit 6, whose FORT6 file another run holds as its log: the file
+    // stays as that run has it whatever fails.
+    {"fort6_file_held_by_another_run",
+     {source_kind::pipe,
+      source_kind::pipe,
+      "n\n45 45\n0 0\n",
+      old_log(),
+      {},
+      {{"FORT6", "log.txt"}},
+      SIZE_MAX,
+      ENOSPC,
+      std::nullopt,
+      true},
+     0xC000001Eu},
+    // Refused at the open of the log, which is standard input: the answers stay as they are.
+    {"log_named_as_standard_input",
+     {source_kind::regular_file,
+      source_kind::pipe,
+      "y\nlog.txt\n30 90\n0 0\n",
+      "y\nlog.txt\n30 90\n0 0\n",
+      {},
+      {},
+      SIZE_MAX,
+      ENOSPC,
+      std::nullopt,
+      false,
+      true},
+     0xC000001Eu},
 };
 
 // Where the report goes: standard error, or the file FORT0 names.
