@@ -2,7 +2,9 @@
 // for unit 6 and the report file FORT0 names are refused when another run holds them, and the
 // file is left as it was; a file this run holds already takes a second connection; and a file
 // that is the run's own standard input is never written.
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@ namespace {
 
 using fake::sandbox;
 using fake::source_kind;
+using platform::open_mode;
 
 constexpr std::uint32_t k_open_failure = 0xC000001Eu;
 constexpr std::uint32_t k_end_of_file = 0xC0000018u;
@@ -135,6 +138,48 @@ INSTANTIATE_TEST_SUITE_P(
                    "forrtl: Device or resource busy\r\n"
                    "forrtl: severe (30): open failure, unit 6, file pairs.txt\r\r\n"}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// The real lock belongs to the open file: a second open of the file, in this process or
+// another, is refused it until the first is closed; a handle open for reading only holds the
+// file as its reader, which still keeps a writer out.
+TEST(RealLock, BelongsToTheOpenFileAndEndsWithIt) {
+    const std::string name = ::testing::TempDir() + "held_files_test_lock.txt";
+    std::filesystem::remove(name);
+    const platform::open_result first = platform::open_file(name, open_mode::read_write_create);
+    ASSERT_NE(first.h, platform::k_invalid_handle);
+    const platform::open_result second = platform::open_file(name, open_mode::read_write_create);
+    ASSERT_NE(second.h, platform::k_invalid_handle);
+    const platform::kind_result k1 = platform::kind_of(first.h);
+    const platform::kind_result k2 = platform::kind_of(second.h);
+    EXPECT_EQ(k1.identity, k2.identity);
+    EXPECT_FALSE(k1.appends);
+
+    EXPECT_EQ(platform::lock_exclusive(first.h), 0);
+    EXPECT_EQ(platform::lock_exclusive(first.h), 0); // the same open file: had already
+    EXPECT_EQ(platform::lock_exclusive(second.h), EAGAIN);
+    platform::close_file(first.h);
+    EXPECT_EQ(platform::lock_exclusive(second.h), 0);
+    platform::close_file(second.h);
+
+    const platform::open_result reader = platform::open_file(name, open_mode::read_only);
+    ASSERT_NE(reader.h, platform::k_invalid_handle);
+    EXPECT_EQ(platform::lock_exclusive(reader.h), 0);
+    const platform::open_result writer = platform::open_file(name, open_mode::write_only_create);
+    ASSERT_NE(writer.h, platform::k_invalid_handle);
+    EXPECT_EQ(platform::lock_exclusive(writer.h), EAGAIN);
+    platform::close_file(reader.h);
+    platform::close_file(writer.h);
+    std::filesystem::remove(name);
+}
+
+TEST(RealKind, TellsAnAppendingHandle) {
+    const std::string name = ::testing::TempDir() + "held_files_test_append.txt";
+    const platform::open_result r = platform::open_file(name, open_mode::append_create);
+    ASSERT_NE(r.h, platform::k_invalid_handle);
+    EXPECT_TRUE(platform::kind_of(r.h).appends);
+    platform::close_file(r.h);
+    std::filesystem::remove(name);
+}
 
 } // namespace
 } // namespace omnidir
