@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,13 +72,19 @@ kind_result real_kind(handle h) {
     struct stat st {};
     if (::fstat(h, &st) != 0)
         return {file_kind::unknown, errno};
-    if (S_ISREG(st.st_mode))
-        return {file_kind::disk, 0};
+    const file_identity identity{static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino)};
+    if (S_ISREG(st.st_mode)) {
+        const int status_flags = ::fcntl(h, F_GETFL);
+        if (status_flags < 0)
+            return {file_kind::unknown, errno};
+        return {file_kind::disk, 0, (status_flags & O_APPEND) != 0, identity};
+    }
     if (S_ISCHR(st.st_mode))
-        return {file_kind::character, 0};
+        return {file_kind::character, 0, false, identity};
     if (S_ISDIR(st.st_mode))
-        return {file_kind::directory, 0};
-    return {file_kind::other, 0};
+        return {file_kind::directory, 0, false, identity};
+    return {file_kind::other, 0, false, identity};
 }
 
 int real_close(handle h) {
@@ -110,8 +115,24 @@ bool real_hung_up(handle h) {
     return n > 0 && (p.revents & POLLHUP) != 0;
 }
 
+int ofd_lock(handle h, short type) {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET; // from the start, and a length of 0: to the end, however it grows
+    if (::fcntl(h, F_OFD_SETLK, &whole) == 0)
+        return 0;
+    // A lock held elsewhere reads as either; the report's text is the same whichever it was.
+    return errno == EACCES ? EAGAIN : errno;
+}
+
+// Subtle: an open file description lock, not flock(2), so that other programs' lockf(3) and
+// fcntl(2) locks see it, and it them; like flock's, it belongs to the open file, so a second
+// open of the same file in this process is refused too, and the close releases it.
 int real_lock(handle h) {
-    return ::flock(h, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    const int err = ofd_lock(h, F_WRLCK);
+    // A write lock needs a handle open for writing; a file that could only be opened for
+    // reading is held as its reader.
+    return err == EBADF ? ofd_lock(h, F_RDLCK) : err;
 }
 
 // The private pipe that peeking duplicates into, kept empty between peeks; -1 while none.
@@ -376,6 +397,10 @@ bool is_not_seekable(int error) {
     return error == ESPIPE;
 }
 
+int file_busy_error() {
+    return EBUSY;
+}
+
 const char* environment(const char* name) {
     return std::getenv(name);
 }
@@ -475,15 +500,16 @@ void append_to_file(const char* name, std::string_view text, reader_wait wait) {
     close_file(r.h);
 }
 
-bool redirect_standard_error(const char* name, reader_wait wait) {
-    const open_result r = open_file(name, append_mode(wait));
-    if (r.h == k_invalid_handle)
-        return false;
+open_result open_appending(const char* name, reader_wait wait) {
+    return open_file(name, append_mode(wait));
+}
+
+bool move_onto_standard_error(handle h) {
     int err = 0;
     do {
-        err = calls().duplicate_onto(r.h, k_stderr);
+        err = calls().duplicate_onto(h, k_stderr);
     } while (err == EINTR);
-    close_file(r.h);
+    close_file(h);
     if (err != 0)
         return false;
     g_std_valid[2] = true;

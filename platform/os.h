@@ -50,9 +50,20 @@ struct offset_result {
     int error;
 };
 
+// Which file a handle is connected to: two handles on one file have the same identity.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const file_identity&, const file_identity&) = default;
+};
+
 struct kind_result {
     file_kind kind;
     int error; // errno when the status could not be had (kind is then unknown)
+    // A disk file's handle in append mode: every write goes to the end of the file, wherever
+    // its offset stands.
+    bool appends = false;
+    file_identity identity{};
 };
 
 // The system calls themselves, one attempt each, as a table a test replaces with a fake to
@@ -71,7 +82,8 @@ struct system_calls {
     offset_result (*seek)(handle h, std::int64_t offset, seek_from whence);
     // ftruncate(2): 0 or the errno.
     int (*truncate)(handle h, std::int64_t length);
-    // fstat(2), reduced to what the handle is connected to.
+    // fstat(2), reduced to what the handle is connected to, and for a regular file whether the
+    // handle appends (fcntl(2) F_GETFL).
     kind_result (*kind)(handle h);
     // close(2): 0 or the errno.
     int (*close)(handle h);
@@ -83,8 +95,9 @@ struct system_calls {
     // Whether the terminal behind the handle has been hung up (its other end closed): poll(2)
     // reports POLLHUP on a character device. False for anything else.
     bool (*hung_up)(handle h);
-    // flock(2), exclusive and without waiting: 0, or the errno (EWOULDBLOCK when another open
-    // file holds the lock).
+    // An open file description lock (fcntl(2) F_OFD_SETLK) on the whole file, without waiting:
+    // a write lock, or a read lock on a handle open for reading only. 0, or the errno (EAGAIN
+    // when another open file, or another program's lockf(3) or fcntl(2) lock, holds the file).
     int (*lock)(handle h);
     // Readies peek_pipe for h: makes the process's private pipe (once; pipe2(2), O_CLOEXEC) and
     // tries tee(2) on h without waiting, taking nothing from h. Returns 0, or the error: EINVAL
@@ -127,7 +140,7 @@ inline io_result peek_pipe(handle h, char* buffer, std::size_t count) {
     return calls().peek_pipe(h, buffer, count);
 }
 // An advisory lock on the whole file, held by this open file until it is closed: 0, or the
-// errno (EWOULDBLOCK when another open file holds it). Retried on EINTR.
+// errno (EAGAIN when another open file holds it). Retried on EINTR.
 int lock_exclusive(handle h);
 inline bool hung_up(handle h) {
     return calls().hung_up(h);
@@ -159,6 +172,8 @@ open_failure classify_open_error(int error);
 // Error codes the run-time tests for by meaning.
 bool is_broken_pipe(int error);
 bool is_not_seekable(int error);
+// The error of a file that is in use in a way that forbids the request (EBUSY).
+int file_busy_error();
 
 // Environment lookup: nullptr when unset.
 const char* environment(const char* name);
@@ -187,8 +202,11 @@ enum class reader_wait : std::uint8_t { wait, no_wait };
 
 // Appends text to a file (the diagnostic log); silently does nothing when it cannot be opened.
 void append_to_file(const char* name, std::string_view text, reader_wait wait);
-// Reopens standard error onto a file in append mode (FORT0). Returns false when it cannot.
-bool redirect_standard_error(const char* name, reader_wait wait);
+// Opens a file by name for appending (FORT0), creating it if need be.
+open_result open_appending(const char* name, reader_wait wait);
+// Makes standard error the open file of h (sharing it, locks included) and closes h. Returns
+// false when it cannot; h is closed all the same.
+bool move_onto_standard_error(handle h);
 
 // Never returns; the calling thread sleeps until the process ends.
 [[noreturn]] void sleep_forever();

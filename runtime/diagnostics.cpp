@@ -9,6 +9,7 @@
 #include "platform/os.h"
 #include "runtime/environment.h"
 #include "runtime/exception_info.h"
+#include "runtime/held_files.h"
 #include "runtime/open_close.h"
 #include "runtime/run_lock.h"
 #include "runtime/termination.h"
@@ -51,6 +52,21 @@ platform::reader_wait reader_wait() {
     return handling_console_event() ? platform::reader_wait::no_wait : platform::reader_wait::wait;
 }
 
+// The report file is written only when no other run holds it (as its log, say): the report then
+// stays on standard error, and the file is left as it was. A file this run holds itself, its own
+// log, takes the report.
+bool may_write_report_file(platform::handle h) {
+    const platform::kind_result k = platform::kind_of(h);
+    if (k.error != 0)
+        return false;
+    if (k.kind != platform::file_kind::disk)
+        return true;
+    if (hold_file(h, k.identity) != 0)
+        return false;
+    note_report_file(k.identity);
+    return true;
+}
+
 // The report file FORT0 names replaces standard error at the first report of the run.
 void redirect_once() {
     bool& done = g_redirect_done;
@@ -59,8 +75,17 @@ void redirect_once() {
         return;
     in_progress = true;
     if (const char* name = platform::environment("FORT0"); name != nullptr && name[0] != '\0') {
-        blocking_call wait;
-        platform::redirect_standard_error(name, reader_wait());
+        platform::open_result r{};
+        {
+            blocking_call wait; // a FIFO waits for its reader
+            r = platform::open_appending(name, reader_wait());
+        }
+        if (r.h != platform::k_invalid_handle) {
+            if (may_write_report_file(r.h))
+                platform::move_onto_standard_error(r.h);
+            else
+                platform::close_file(r.h);
+        }
     }
     done = true;
     in_progress = false;
@@ -140,6 +165,7 @@ void pay_line_feed_on_error_stream() {
 void restart_report_redirection() {
     g_redirect_done = false;
     g_redirect_in_progress = false;
+    forget_report_file();
 }
 
 std::string text_mode(std::string_view s) {

@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "runtime/diagnostics.h"
 #include "runtime/file_naming.h"
+#include "runtime/held_files.h"
 #include "runtime/run_lock.h"
 #include "runtime/termination.h"
 #include "runtime/unit_table.h"
@@ -27,7 +28,8 @@ struct connection_target {
     platform::handle h = platform::k_invalid_handle; // a standard handle, or none: open by name
     int device_code = -1;
     bool per_statement = false;
-    // Held against other runs while connected: a disk file the OPEN statement names (the log).
+    // Held against other runs while connected: a disk file the run names to write to (the log
+    // the OPEN statement names, the file FORT6 names for unit 6).
     bool exclusive = false;
 };
 
@@ -77,8 +79,10 @@ status compute_filename(unit_block& u, const std::string* explicit_name, connect
     } else {
         const std::string var = "FORT" + std::to_string(u.number);
         if (const char* v = platform::environment(var.c_str()); v != nullptr && v[0] != '\0') {
-            // An environment override is a file, whatever it is called.
+            // An environment override is a file, whatever it is called. Every unit but the
+            // console input writes to it.
             t.name = trim_name(v);
+            t.exclusive = u.number != 5;
             if (!t.name.empty())
                 return status::ok;
         }
@@ -153,6 +157,36 @@ status open_by_name(unit_block& u, const connection_target& t) {
     return status::ok;
 }
 
+// Whether the file is the one standard input reads: writing it would replace the input while
+// it is read. 0 when it is not, the busy error when it is, or the error that keeps it from
+// being known.
+int standard_input_error(const platform::file_identity& id) {
+    if (!platform::standard_handle_valid(platform::k_stdin))
+        return 0;
+    const platform::kind_result in = platform::kind_of(platform::k_stdin);
+    if (in.error != 0)
+        return in.error;
+    return in.kind == platform::file_kind::disk && in.identity == id ? platform::file_busy_error()
+                                                                     : 0;
+}
+
+// A disk file the run writes to is its alone while connected. The connection stops here, before
+// it changes a byte of the file, when the file is standard input's or another run holds it (two
+// runs on one file would interleave their records); a file this run already holds (FORT6 naming
+// the log) goes on. The lock goes with the descriptor at the close.
+status hold_for_writing(unit_block& u, const platform::file_identity& id) {
+    int err = standard_input_error(id);
+    if (err == 0)
+        err = hold_file(u.h, id);
+    if (err != 0) {
+        u.last_os_error = err;
+        return status::open_failure;
+    }
+    u.holds_file = true;
+    u.held_identity = id;
+    return status::ok;
+}
+
 // A console name whose standard handle was closed at start is the controlling terminal.
 status open_terminal_for(unit_block& u) {
     platform::open_result r{};
@@ -167,12 +201,13 @@ status open_terminal_for(unit_block& u) {
 }
 
 // Units share line state by name, compared exactly: the console input joins the console output
-// when it is a terminal, and so does a unit connected to the console as CON. Any other spelling
-// (con, conout$) is a connection of its own with an entry of its own.
+// when it is a terminal, and so does a unit connected to the device CON, which the device table
+// matches in any case and with any extension (con, con., Con.txt). Every other name keeps its
+// typed text as its key: conout$ in lower case is a connection with an entry of its own.
 std::string line_feed_name(const unit_block& u) {
     if (u.name == "CONIN$" && u.character_device)
         return "CONOUT$";
-    if (u.name == "CON" && u.device_code == k_device_stdout)
+    if (u.per_statement_handle && u.device_code == k_device_stdout)
         return "CONOUT$";
     return u.name;
 }
@@ -211,12 +246,8 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
     const platform::file_kind kind = k.kind;
     u.disk_file = kind == platform::file_kind::disk;
     if (t.exclusive && u.disk_file && !u.standard_handle) {
-        // Two runs on one log would interleave their records: the second one stops here, before
-        // it changes a byte of the file. The lock goes with the descriptor at the close.
-        if (int err = platform::lock_exclusive(u.h); err != 0) {
-            u.last_os_error = err;
-            return status::open_failure;
-        }
+        if (auto s = hold_for_writing(u, k.identity); failed(s))
+            return s;
     }
     u.character_device = kind == platform::file_kind::character;
     choose_read_mode(u);
@@ -235,7 +266,10 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
         if (auto s = flush_pending(u); failed(s))
             return s;
     }
-    if (u.disk_file)
+    // A handle in append mode writes every record at the end of the file, wherever its offset
+    // stands (a fresh `>>` reads 0 until the first write): the old contents stay, and nothing is
+    // ever cut. Any other disk file is replaced from where its first record begins.
+    if (u.disk_file && !k.appends)
         u.truncate_after_write = true;
 
     try {
@@ -401,6 +435,7 @@ status for__close_proc(unit_block& u, bool at_exit) {
         }
     }
     u.h = platform::k_invalid_handle;
+    u.holds_file = false; // the lock went with the handle
     if (result == status::ok) {
         // A failed close keeps the name for its report, which the caller issues.
         u.named = false;

@@ -103,6 +103,9 @@ struct unit_block {
     bool keyed = false;
     int access_kind = 0;
     int device_code = -1;
+    // A disk file this unit holds against other runs while it is connected (runtime/held_files.h).
+    bool holds_file = false;
+    platform::file_identity held_identity{};
     record_type rtype = record_type::unset;
     carriage_control cc = carriage_control::undecided;
 

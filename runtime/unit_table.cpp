@@ -110,6 +110,16 @@ unit_block* find_unit(std::int32_t unit) {
     return it != s.end() && (*it)->number == unit ? it->get() : nullptr;
 }
 
+unit_block* find_unit_holding(const platform::file_identity& id) {
+    for (auto& slot : g_slots) {
+        for (auto& b : slot) {
+            if (b->holds_file && b->held_identity == id)
+                return b.get();
+        }
+    }
+    return nullptr;
+}
+
 status for__acquire_lun(std::int32_t unit, unit_block*& out, control_block* cb,
                         statement_kind kind) {
     out = nullptr;

@@ -30,6 +30,9 @@ status for__release_lun(unit_block& u);
 // The block of a unit if it exists, without taking it.
 unit_block* find_unit(std::int32_t unit);
 
+// A unit that holds the file against other runs (runtime/held_files.h), without taking it.
+unit_block* find_unit_holding(const platform::file_identity& id);
+
 // Walks the table in slot order: returns the next existing block after `cursor` (a slot
 // position advanced by the call), taken for `kind`. `busy` is set for a block found in use,
 // which is returned untaken. nullptr when no block is left.

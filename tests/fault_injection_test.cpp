@@ -60,6 +60,47 @@ const session_case k_sessions[] = {
       {},
       {{"FORT0", "report.txt"}, {"FOR_DIAGNOSTIC_LOG_FILE", "diag.log"}}},
      0xC0000018u},
+    // Standard output collecting results with `>>`: what it held stays in front of the run's
+    // bytes whatever fails.
+    {"appending_to_standard_output",
+     {source_kind::pipe,
+      source_kind::regular_file,
+      "y\nlog.txt\n30 90\n0 0\n",
+      old_log(),
+      {},
+      {},
+      SIZE_MAX,
+      ENOSPC,
+      "results of an earlier run\r\n"},
+     0},
+    // Refused at the open of unit 6, whose FORT6 file another run holds as its log: the file
+    // stays as that run has it whatever fails.
+    {"fort6_file_held_by_another_run",
+     {source_kind::pipe,
+      source_kind::pipe,
+      "n\n45 45\n0 0\n",
+      old_log(),
+      {},
+      {{"FORT6", "log.txt"}},
+      SIZE_MAX,
+      ENOSPC,
+      std::nullopt,
+      true},
+     0xC000001Eu},
+    // Refused at the open of the log, which is standard input: the answers stay as they are.
+    {"log_named_as_standard_input",
+     {source_kind::regular_file,
+      source_kind::pipe,
+      "y\nlog.txt\n30 90\n0 0\n",
+      "y\nlog.txt\n30 90\n0 0\n",
+      {},
+      {},
+      SIZE_MAX,
+      ENOSPC,
+      std::nullopt,
+      false,
+      true},
+     0xC000001Eu},
 };
 
 // Where the report goes: standard error, or the file FORT0 names.
@@ -106,6 +147,7 @@ TEST_P(FaultInjection, EveryCallFailingInTurn) {
     const outcome clean = clean_run(sc.s);
     ASSERT_TRUE(clean.ended) << clean.escaped;
     ASSERT_EQ(clean.status, sc.clean_status) << clean.err;
+    ASSERT_EQ(fake::appended_output_problem(sc.s, clean), "");
     ASSERT_FALSE(clean.calls.empty());
 
     std::map<std::string, std::size_t> met; // injections that met their call, per kind
@@ -129,6 +171,7 @@ TEST_P(FaultInjection, EveryCallFailingInTurn) {
                 EXPECT_EQ(o.files, clean.files) << at;
                 continue;
             }
+            EXPECT_EQ(fake::appended_output_problem(sc.s, o), "") << at;
             EXPECT_NE(o.status & 0xFFu, 0u) << at << "\n" << o.err;
             // A report that cannot reach standard error is the one exception.
             const bool report_failed =
@@ -171,6 +214,7 @@ TEST_P(FaultInjection, MemoryRunningOutAtEveryAllocation) {
             << at << "\n"
             << reports(o);
         EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "") << at;
+        EXPECT_EQ(fake::appended_output_problem(sc.s, o), "") << at;
     }
     std::cout << "[ points   ] " << sc.name << ": " << clean.allocations << " allocations, "
               << failed << " made to fail\n";

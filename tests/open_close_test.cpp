@@ -219,6 +219,38 @@ INSTANTIATE_TEST_SUITE_P(
         device_open{"lpt1.txt", "lpt1.txt", 0, carriage_control::list, false},
         device_open{"CONOUT$.txt", "CONOUT$.txt", 0, carriage_control::list, false}));
 
+struct line_state_case {
+    const char* typed;
+    bool shares_unit_6s; // the log unit joins the console output's line-feed entry
+};
+
+class DeviceLineState : public sandbox, public ::testing::WithParamInterface<line_state_case> {};
+
+// The device CON, however it is typed, is the console output; every other name keeps its
+// typed text as its key, so conout$ in lower case has an entry of its own.
+TEST_P(DeviceLineState, OnlyTheDeviceConJoinsTheConsoleOutput) {
+    const line_state_case& c = GetParam();
+    ASSERT_FALSE(run([&] {
+        control_block cb;
+        for_write_seq_fmt(cb, 6, k_dialog_flags, k_no_items, nullptr, dialog::FMTOPN.data());
+        open_log(c.typed);
+    }));
+    const unit_block* console = find_unit(6);
+    const unit_block* log = find_unit(k_log_unit);
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(log, nullptr);
+    ASSERT_NE(log->lf, nullptr);
+    EXPECT_EQ(log->lf == console->lf, c.shares_unit_6s) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DeviceLineState,
+    ::testing::Values(line_state_case{"CON", true}, line_state_case{"con", true},
+                      line_state_case{"con.", true}, line_state_case{"Con.txt", true},
+                      line_state_case{"cOn.LOG", true}, line_state_case{"CONOUT$", true},
+                      line_state_case{"conout$", false}, line_state_case{"Conout$", false},
+                      line_state_case{"user", false}, line_state_case{"err", false}));
+
 TEST_F(Open, Fort6NamesTheFileOfUnit6WithListRecords) {
     set_env("FORT6", "screen.txt");
     ASSERT_FALSE(run([] {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -186,6 +187,11 @@ struct input_stream {
     std::size_t peek_fail_from = SIZE_MAX;
     int peek_error = 0;
     std::vector<std::size_t> peeks;
+    // Another run holds the file: a lock on it is refused.
+    bool held_elsewhere = false;
+    // The handle whose open file holds the lock on it, if any: a lock belongs to the open file,
+    // so a second open of the file in this run is refused it too.
+    platform::handle locked_by = platform::k_invalid_handle;
 
     // What a writer has put into the pipe so far from the offset: up to the next break.
     std::size_t waiting_end(std::size_t count) const {
@@ -284,6 +290,20 @@ class system {
     system& operator=(const system&) = delete;
 
     input_stream& standard_input() { return files_["<stdin>"]; }
+    // Standard input read from the named file (`< name`), which open finds by that name too.
+    input_stream& standard_input_from(const std::string& name, std::string bytes) {
+        input_stream& f = add_file(name, source_kind::regular_file, std::move(bytes));
+        handles_[platform::k_stdin].name = name;
+        return f;
+    }
+    // Standard output a regular file holding `old`, opened for appending (the shell's `>>`).
+    void append_standard_output(std::string old) {
+        input_stream& o = files_["<stdout>"];
+        o.kind = source_kind::regular_file;
+        o.bytes = std::move(old);
+        o.offset = 0; // until the first write, as a fresh descriptor in append mode reads
+        handles_[platform::k_stdout].append = true;
+    }
     // A file that open finds by name: an input file for a unit connected through FORTn, an
     // existing log file, or one whose opens fail.
     input_stream& add_file(const std::string& name, source_kind kind, std::string bytes = {}) {
@@ -487,9 +507,12 @@ class system {
         input_stream* s = self.file_of(h);
         if (s == nullptr)
             return {platform::file_kind::unknown, EBADF};
+        // One identity per file name; the standard handles have theirs as the files they name.
+        const platform::file_identity id{1, std::hash<std::string>{}(self.handle_of(h)->name)};
         if (s->directory)
-            return {platform::file_kind::directory, 0};
-        return {file_kind_of(s->kind), 0};
+            return {platform::file_kind::directory, 0, false, id};
+        const bool disk = s->kind == source_kind::regular_file;
+        return {file_kind_of(s->kind), 0, disk && self.handle_of(h)->append, id};
     }
     static int fake_close(platform::handle h) {
         allocation_pause pause;
@@ -519,11 +542,22 @@ class system {
         active()->gate(call::hung_up, h);
         return false;
     }
-    // The fake's files are this run's alone: the lock is always had, unless injected away.
+    // A lock is had unless another run holds the file, or another open file of this run does
+    // (the lock of a closed handle is gone with it).
     static int fake_lock(platform::handle h) {
         allocation_pause pause;
-        if (auto i = active()->gate(call::lock, h))
+        system& self = *active();
+        if (auto i = self.gate(call::lock, h))
             return i->error;
+        input_stream* f = self.file_of(h);
+        if (f == nullptr)
+            return EBADF;
+        if (f->held_elsewhere)
+            return EAGAIN;
+        if (f->locked_by != platform::k_invalid_handle && f->locked_by != h &&
+            self.handles_.count(f->locked_by) != 0)
+            return EAGAIN;
+        f->locked_by = h;
         return 0;
     }
 

@@ -35,6 +35,12 @@ struct session {
     // The log file holds this many bytes at most; a write that reaches it fails with the error.
     std::size_t log_capacity = SIZE_MAX;
     int log_full_error = ENOSPC;
+    // Standard output a regular file with these contents, opened for appending (`>>`).
+    std::optional<std::string> appended_output = std::nullopt;
+    // Another run holds the log file.
+    bool log_held_elsewhere = false;
+    // Standard input is read from the log file, which holds the input (`< log.txt`).
+    bool input_is_log = false;
 };
 
 struct outcome {
@@ -63,12 +69,17 @@ inline outcome run_session(const session& s, const injection& at = {},
     outcome o;
     {
         system sys(s.stdin_kind, s.input, s.stdout_kind);
-        if (s.old_log || s.log_capacity != SIZE_MAX) {
+        if (s.input_is_log) {
+            sys.standard_input_from(k_log_name, s.input);
+        } else if (s.old_log || s.log_capacity != SIZE_MAX) {
             input_stream& log =
                 sys.add_file(k_log_name, source_kind::regular_file, s.old_log.value_or(""));
             log.capacity = s.log_capacity;
             log.full_error = s.log_full_error;
+            log.held_elsewhere = s.log_held_elsewhere;
         }
+        if (s.appended_output)
+            sys.append_standard_output(*s.appended_output);
         sys.inject(at);
         keep_memory_reserve();
         count_allocations(exhaust_from);
@@ -99,6 +110,19 @@ inline outcome run_session(const session& s, const injection& at = {},
     return o;
 }
 
+// Standard output appended to: what it held before the run must stay its first bytes, however
+// the run ended. Returns what is wrong, or nothing.
+inline std::string appended_output_problem(const session& s, const outcome& o) {
+    if (!s.appended_output)
+        return {};
+    const auto it = o.files.find("<stdout>");
+    if (it == o.files.end())
+        return "standard output is gone";
+    if (it->second.compare(0, s.appended_output->size(), *s.appended_output) != 0)
+        return "standard output lost what it held before the run";
+    return {};
+}
+
 inline bool ends_at_record_boundary(const std::string& log) {
     return log.empty() || (log.size() >= 2 && log.compare(log.size() - 2, 2, "\r\n") == 0);
 }
@@ -109,12 +133,15 @@ inline bool has_report_line(const std::string& err) {
 }
 
 // The log a failed run leaves: the old file untouched, or the clean run's records up to one of
-// their ends. Returns what is wrong, or nothing.
+// their ends; untouched whenever the clean run leaves it so (a run refused the file). Returns
+// what is wrong, or nothing.
 inline std::string log_problem(const std::optional<std::string>& log,
                                const std::optional<std::string>& clean,
                                const std::optional<std::string>& old) {
     if (!log || log == old)
         return {};
+    if (clean == old)
+        return "the log changed, where the clean run leaves it as it was";
     if (!ends_at_record_boundary(*log))
         return "the log ends inside a record";
     if (!clean || clean->compare(0, log->size(), *log) != 0 || log->size() > clean->size())

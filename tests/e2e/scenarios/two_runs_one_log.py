@@ -1,8 +1,12 @@
 """Two runs naming one log file: the second to open it, while the first still has it, ends at
 the open with the open-failure report and the system's text, and changes nothing in the file;
-the first run's log stays whole. Runs started at once leave the log of exactly one of them. A
-run's own second connection to its log file (FORT6 naming it) goes on working."""
+the first run's log stays whole. So does a second run whose FORT6 names the held file for its
+console output, and one whose FORT0 names it for its report (the report stays on standard
+error). Another program's lockf lock on the file refuses the log as another run's would. Runs
+started at once leave the log of exactly one of them. A run's own second connection to its log
+file (FORT6 naming it) goes on working."""
 
+import fcntl
 import os
 import subprocess
 
@@ -21,6 +25,9 @@ LOG_A = HEAD + pair(b"30.00", b"   5.64")
 LOG_B = HEAD + pair(b"10.00", b"  10.16")
 REFUSED = (b"forrtl: Resource temporarily unavailable\r\n"
            b"forrtl: severe (30): open failure, unit 66, file log.txt\r\r\n")
+REFUSED_6 = (b"forrtl: Resource temporarily unavailable\r\n"
+             b"forrtl: severe (30): open failure, unit 6, file log.txt\r\r\n")
+END_OF_INPUT = b"forrtl: severe (24): end-of-file during read, unit 5, file CONIN$\r\r\n"
 QUIET = {"FOR_DISABLE_STACK_TRACE": "yes"}
 
 
@@ -45,11 +52,35 @@ second = subprocess.run([EXE], input=b"y\nlog.txt\n10 90\n0 0\n", capture_output
 check(second.returncode == 30, f"second run: exit status {second.returncode}, want 30")
 check(second.stderr == REFUSED, f"second run: standard error {second.stderr!r}")
 check(log_of(cwd) == LOG_A, "the second run changed the first run's log")
+# Unit 6 sent to the held file: refused at its first prompt, nothing written.
+fort6 = subprocess.run([EXE], input=b"n\n45 45\n0 0\n", capture_output=True, cwd=cwd,
+                       env={**ENV, **QUIET, "FORT6": "log.txt"}, timeout=10)
+check(fort6.returncode == 30, f"FORT6 run: exit status {fort6.returncode}, want 30")
+check(fort6.stderr == REFUSED_6, f"FORT6 run: standard error {fort6.stderr!r}")
+check(log_of(cwd) == LOG_A, "the FORT6 run changed the first run's log")
+# The report sent to the held file: it stays on standard error.
+fort0 = subprocess.run([EXE], input=b"n\n45 45\n", capture_output=True, cwd=cwd,
+                       env={**ENV, **QUIET, "FORT0": "log.txt"}, timeout=10)
+check(fort0.returncode == 24, f"FORT0 run: exit status {fort0.returncode}, want 24")
+check(fort0.stderr == END_OF_INPUT, f"FORT0 run: standard error {fort0.stderr!r}")
+check(log_of(cwd) == LOG_A, "the FORT0 run changed the first run's log")
 first.stdin.write(b"0 0\n")
 first.stdin.close()
 check(wait_exit(first, 5) == 0, "first run: exit status not 0")
 check(first.stderr.read() == b"", "first run: a report")
 check(log_of(cwd) == LOG_A, "the first run's log is not whole")
+
+# Another program's lockf lock on the whole file is seen, as another run's lock is.
+cwd = workdir()
+with open(os.path.join(cwd, "log.txt"), "wb") as held:
+    held.write(b"kept\r\n")
+    held.flush()
+    fcntl.lockf(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    locked = subprocess.run([EXE], input=b"y\nlog.txt\n30 90\n0 0\n", capture_output=True,
+                            cwd=cwd, env={**ENV, **QUIET}, timeout=10)
+    check(locked.returncode == 30, f"under lockf: exit status {locked.returncode}, want 30")
+    check(locked.stderr == REFUSED, f"under lockf: standard error {locked.stderr!r}")
+    check(log_of(cwd) == b"kept\r\n", "under lockf: the file changed")
 
 # Started at once: whichever opens second either finds the file free again or is refused.
 for attempt in range(10):
