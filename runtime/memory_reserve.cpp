@@ -39,16 +39,14 @@ void on_memory_exhausted() {
 } // namespace
 
 void keep_memory_reserve() {
-    std::set_new_handler(nullptr);
+    // Subtle: the handler is in place before the reserve is taken, and it never returns, so no
+    // allocation from here on throws. A std::bad_alloc thrown when even the exception cannot be
+    // allocated would end the process through std::terminate, without a report; and the
+    // library's nothrow allocation throws and catches one inside.
     g_reporting = false;
-    if (g_reserve == nullptr) {
-        try {
-            g_reserve = std::make_unique<char[]>(k_reserve_size);
-        } catch (const std::bad_alloc&) {
-            // No reserve: the report falls back to its line alone sooner.
-        }
-    }
     std::set_new_handler(on_memory_exhausted);
+    g_reserve.reset();
+    g_reserve = std::make_unique<char[]>(k_reserve_size);
 }
 
 } // namespace omnidir

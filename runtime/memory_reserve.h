@@ -4,8 +4,9 @@
 
 namespace omnidir {
 
-// Keeps the reserve and makes every later failed allocation end the run as above. Start-up
-// calls it once; an in-process run of the dialog calls it before each run.
+// Makes every later failed allocation end the run as above, then takes the reserve afresh: when
+// the reserve itself cannot be had, the run ends there with the report (or its line alone).
+// Start-up calls it once; an in-process run of the dialog calls it before each run.
 void keep_memory_reserve();
 
 } // namespace omnidir
