@@ -44,7 +44,9 @@ void on_console_event(platform::console_event e) {
         name = "window-CLOSE";
         exit_status = k_exit_after_close;
     }
+    keep_event_ending(name, static_cast<std::uint32_t>(exit_status));
     for__issue_diagnostic(status::console_event_abort, {name});
+    event_report_made();
     for_exit(&exit_status);
 }
 
