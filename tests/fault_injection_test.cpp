@@ -187,6 +187,9 @@ TEST(FaultInjection, TheSessionsMakeEveryCallOfTheTable) {
         // Asked only when a terminal's read or write has failed, and it cannot fail itself.
         if (static_cast<fake::call>(i) == fake::call::hung_up)
             continue;
+        // Made only when an open meets the descriptor limit (its own test below).
+        if (static_cast<fake::call>(i) == fake::call::stop_peeking)
+            continue;
         EXPECT_EQ(made.count(static_cast<fake::call>(i)), 1u)
             << fake::call_name(static_cast<fake::call>(i)) << ": no session makes it";
     }
@@ -205,6 +208,33 @@ TEST(ExhaustedMemory, TheReportIsMadeWholeFromTheReserve) {
         EXPECT_EQ(o.status, k_insufficient_memory) << k;
         EXPECT_EQ(o.files["diag.log"], "forrtl: severe (41): insufficient virtual memory\r\r\n")
             << "memory gone from allocation " << k;
+    }
+}
+
+TEST(DescriptorLimit, AnOpenAtTheLimitTakesThePeeksDescriptorsAndTheRunGoesOn) {
+    // Room for two descriptors beyond the standard three: the peek's private pipe takes both,
+    // and the log's open meets the limit. The pipe is given up, the open tried once more, and the
+    // run is the clean run byte for byte, the rest of standard input read a byte at a time. With
+    // room for one only, peeking never starts and the log opens at once.
+    session s{source_kind::peekable_pipe,
+              source_kind::pipe,
+              "y\nlog.txt\n30 90\n0 0\n",
+              std::nullopt,
+              {},
+              {}};
+    const outcome clean = clean_run(s);
+    ASSERT_EQ(clean.status, 0u);
+    for (const std::size_t room : {1u, 2u, 3u}) {
+        s.descriptor_room = room;
+        const outcome o = fake::run_session(s);
+        EXPECT_EQ(o.status, clean.status) << room << "\n" << o.err;
+        EXPECT_EQ(o.out, clean.out) << room;
+        EXPECT_EQ(o.err, clean.err) << room;
+        EXPECT_EQ(o.log, clean.log) << room;
+        std::size_t stops = 0;
+        for (const fake::call_record& c : o.calls)
+            stops += c.c == fake::call::stop_peeking ? 1 : 0;
+        EXPECT_EQ(stops, room == 2 ? 1u : 0u) << room;
     }
 }
 

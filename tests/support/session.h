@@ -36,6 +36,8 @@ struct session {
     // The log file holds this many bytes at most; a write that reaches it fails with the error.
     std::size_t log_capacity = SIZE_MAX;
     int log_full_error = ENOSPC;
+    // Descriptors beyond the standard three that the run may hold (a ulimit -n).
+    std::size_t descriptor_room = SIZE_MAX;
 };
 
 struct outcome {
@@ -73,6 +75,7 @@ inline outcome run_session(const session& s, const injection& at = {},
             log.full_error = s.log_full_error;
         }
         sys.inject(at);
+        sys.limit_descriptors(s.descriptor_room);
         count_allocations(exhaust_from);
         try {
             // The start-up's memory is taken as a process takes it, in the allocations counted.
