@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,10 +206,17 @@ bool real_stop_peeking() {
     return true;
 }
 
-system_calls g_calls{real_open,      real_read,        real_write, real_seek,
-                     real_truncate,  real_kind,        real_close, real_duplicate_onto,
-                     real_exit,      real_hung_up,     real_lock,  real_start_peeking,
-                     real_peek_pipe, real_stop_peeking};
+io_result real_bytes_waiting(handle h) {
+    int n = 0;
+    if (::ioctl(h, FIONREAD, &n) != 0)
+        return {-1, errno};
+    return {n, 0};
+}
+
+system_calls g_calls{real_open,      real_read,         real_write,        real_seek,
+                     real_truncate,  real_kind,         real_close,        real_duplicate_onto,
+                     real_exit,      real_hung_up,      real_lock,         real_start_peeking,
+                     real_peek_pipe, real_stop_peeking, real_bytes_waiting};
 
 bool g_std_valid[3] = {true, true, true};
 std::vector<std::string> g_arguments;

@@ -101,6 +101,9 @@ struct system_calls {
     // free again), false when it held none. From then on start_peeking fails with EMFILE and
     // peek_pipe with EBADF, taking nothing from h: the pipe is read a byte at a time.
     bool (*stop_peeking)();
+    // How many bytes wait in the pipe h now (ioctl FIONREAD), in bytes; -1 and the error when
+    // that cannot be had. Never waits.
+    io_result (*bytes_waiting)(handle h);
 };
 
 system_calls& calls();
@@ -132,6 +135,9 @@ inline int start_peeking(handle h) {
 }
 inline io_result peek_pipe(handle h, char* buffer, std::size_t count) {
     return calls().peek_pipe(h, buffer, count);
+}
+inline io_result bytes_waiting(handle h) {
+    return calls().bytes_waiting(h);
 }
 // An advisory lock on the whole file, held by this open file until it is closed: 0, or the
 // errno (EWOULDBLOCK when another open file holds it). Retried on EINTR.

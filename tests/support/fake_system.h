@@ -119,20 +119,23 @@ enum class call : std::uint8_t {
     lock,
     start_peeking,
     peek_pipe,
-    stop_peeking
+    stop_peeking,
+    bytes_waiting
 };
 
 inline const char* call_name(call c) {
     constexpr const char* names[] = {
-        "open",           "read",    "write", "seek",          "truncate",  "kind",        "close",
-        "duplicate_onto", "hung_up", "lock",  "start_peeking", "peek_pipe", "stop_peeking"};
+        "open",          "read",      "write",          "seek",         "truncate",
+        "kind",          "close",     "duplicate_onto", "hung_up",      "lock",
+        "start_peeking", "peek_pipe", "stop_peeking",   "bytes_waiting"};
+    static_assert(sizeof names / sizeof names[0] == static_cast<int>(call::bytes_waiting) + 1);
     return names[static_cast<int>(c)];
 }
 
 // Whether a failure of the call costs only speed: a peek that fails leaves the bytes in the pipe,
 // and the run goes on reading them a byte at a time, with the same result.
 inline bool falls_back(call c) {
-    return c == call::start_peeking || c == call::peek_pipe;
+    return c == call::start_peeking || c == call::peek_pipe || c == call::bytes_waiting;
 }
 
 // A failure made at one call: the call with that index (from 0, in the order the calls are made)
@@ -268,9 +271,10 @@ class system {
         handles_[platform::k_stderr] = {"<stderr>", false, true, false};
         active() = this;
         platform::calls() = platform::system_calls{
-            fake_open, fake_read,          fake_write,          fake_seek,        fake_truncate,
-            fake_kind, fake_close,         fake_duplicate_onto, fake_exit,        fake_hung_up,
-            fake_lock, fake_start_peeking, fake_peek_pipe,      fake_stop_peeking};
+            fake_open,      fake_read,         fake_write,        fake_seek,
+            fake_truncate,  fake_kind,         fake_close,        fake_duplicate_onto,
+            fake_exit,      fake_hung_up,      fake_lock,         fake_start_peeking,
+            fake_peek_pipe, fake_stop_peeking, fake_bytes_waiting};
     }
     ~system() {
         try {
@@ -584,7 +588,22 @@ class system {
         return held;
     }
 
-    static_assert(sizeof(platform::system_calls) == 14 * sizeof(void (*)()),
+    // What a writer has put into the pipe so far and nobody has taken.
+    static platform::io_result fake_bytes_waiting(platform::handle h) {
+        allocation_pause pause;
+        system& self = *active();
+        if (auto i = self.gate(call::bytes_waiting, h))
+            return {-1, i->error};
+        input_stream* s = self.file_of(h);
+        if (s == nullptr || s->kind != source_kind::peekable_pipe)
+            return {-1, s == nullptr ? EBADF : ENOTTY};
+        if (s->offset >= s->bytes.size())
+            return {0, 0};
+        const std::size_t end = s->waiting_end(s->bytes.size() - s->offset);
+        return {static_cast<std::ptrdiff_t>(end - s->offset), 0};
+    }
+
+    static_assert(sizeof(platform::system_calls) == 15 * sizeof(void (*)()),
                   "a call of the table has no fake here");
 
     platform::system_calls saved_;
