@@ -3,10 +3,15 @@
 # holds two descriptors of its own, and at a limit of 5 the log file's open meets the limit. The
 # run gives the peek's pipe up, opens the log and goes on reading a byte at a time: the console,
 # the log and the status are the clean run's, and a command reading the same pipe after it finds
-# exactly the lines it did not take. At 6 there is room for both.
+# exactly the lines it did not take. At 6 there is room for both. A sanitizer build needs
+# descriptors of its own at exit: skipped there.
 set -u
 
 exe=$(realpath "${OMNIDIR_EXE:?OMNIDIR_EXE must name the omnidir executable}")
+if ldd "$exe" 2> /dev/null | grep -q 'libasan\|libtsan'; then
+    echo "skip descriptor_limit: a sanitizer build"
+    exit 0
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
