@@ -18,10 +18,12 @@ cd "$work" || exit 2
 
 session='y\nlog.txt\n30 90\n60 60\n0 0\nafter the stop\nand one more\n'
 # run LIMIT: the session through a pipe, the program and then cat reading it, under the limit.
+# Descriptors inherited beyond the standard three (a test driver's) are closed first.
 run() {
     rm -f log.txt
     printf "$session" |
-        bash -c 'ulimit -n "$1" && { env -i PATH="$PATH" FOR_DISABLE_STACK_TRACE=1 "$0" > out.txt 2> err.txt; echo $? > status.txt; cat > rest.txt; }' \
+        bash -c 'for fd in /proc/$$/fd/*; do n=${fd##*/}; [ "$n" -gt 2 ] && eval "exec $n>&-"; done 2> /dev/null
+            ulimit -n "$1" && { env -i PATH="$PATH" FOR_DISABLE_STACK_TRACE=1 "$0" > out.txt 2> err.txt; echo $? > status.txt; cat > rest.txt; }' \
             "$exe" "$1"
 }
 
