@@ -14,6 +14,7 @@ import time
 from scenario import ENV, EXE, check, finish, workdir
 
 F_SETPIPE_SZ = 1031
+F_GETPIPE_SZ = 1032
 PAIR = b"30 90      \n"  # 12 bytes, like every line before the stop
 PAIRS = 400
 TAIL = b"after the stop: for the next reader\nand more\n"
@@ -34,13 +35,17 @@ os.close(out_w)
 seen = b""
 while b"Enter beamwidth" not in seen:
     seen += os.read(out_r, 1)
+# Full: less room left than one of the run's writes, and nothing added for a while.
+size = fcntl.fcntl(out_r, F_GETPIPE_SZ)
 last = -1
-while True:
+steady = 0
+deadline = time.monotonic() + 20
+while time.monotonic() < deadline and steady < 3:
     time.sleep(0.1)
     waiting = int.from_bytes(fcntl.ioctl(out_r, 0x541B, b"\0\0\0\0"), "little")  # FIONREAD
-    if waiting == last:
-        break
+    steady = steady + 1 if waiting == last and waiting > size - 512 else 0
     last = waiting
+check(time.monotonic() < deadline, "the run never filled its standard output")
 # The other reader: one whole line, a byte at a time, as a shell's read builtin takes it.
 taken = b""
 while not taken.endswith(b"\n"):
