@@ -88,9 +88,6 @@ void take_record(unit_block& u, std::size_t start, std::size_t lf, std::size_t f
     u.read_ahead = filled > lf + 1 ? filled - (lf + 1) : 0;
 }
 
-// The size of the next read from the standard input pipe: up to and including the first line end
-// in view, else all that is in view, which belongs to the line in any case. Peeks first when
-// nothing is in view; 0 at the end of input, 1 after a failed peek (the one-byte path from then).
 // Whether the view still shows what waits in the pipe: fresh from a look, or the pipe holding the
 // count this run's reads have left it.
 bool view_current(platform::handle h) {
@@ -100,6 +97,10 @@ bool view_current(platform::handle h) {
     return g_pipe_left >= 0 && waiting.bytes == g_pipe_left;
 }
 
+// The size of the next read from the standard input pipe: up to and including the first line end
+// in a view known to be current, else all that is in view, which belongs to the line in any case.
+// Peeks first when nothing is in view, or when the view may be stale; 0 at the end of input, 1
+// after a failed peek (the one-byte path from then).
 std::size_t peeked_read_size(unit_block& u, std::size_t room, status& end) {
     if (!g_peek_usable)
         return 1;
