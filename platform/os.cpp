@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,7 +171,11 @@ ssize_t tee_retried(handle h, std::size_t count, unsigned flags) {
     return n;
 }
 
+bool g_peeking_given_up = false;
+
 int real_start_peeking(handle h) {
+    if (g_peeking_given_up)
+        return EMFILE;
     // A pipe left non-blocking by another process fails a read that finds it empty: the one-byte
     // path keeps that.
     const int status_flags = ::fcntl(h, F_GETFL);
@@ -214,9 +219,25 @@ io_result real_peek_pipe(handle h, char* buffer, std::size_t count) {
     return {n, 0};
 }
 
-system_calls g_calls{real_open, real_read,          real_write,          real_seek, real_truncate,
-                     real_kind, real_close,         real_duplicate_onto, real_exit, real_hung_up,
-                     real_lock, real_start_peeking, real_peek_pipe};
+bool real_stop_peeking() {
+    g_peeking_given_up = true;
+    if (g_peek_read < 0)
+        return false;
+    discard_peek_pipe(); // kept empty between peeks: nothing of standard input is in it
+    return true;
+}
+
+io_result real_bytes_waiting(handle h) {
+    int n = 0;
+    if (::ioctl(h, FIONREAD, &n) != 0)
+        return {-1, errno};
+    return {n, 0};
+}
+
+system_calls g_calls{real_open,      real_read,         real_write,        real_seek,
+                     real_truncate,  real_kind,         real_close,        real_duplicate_onto,
+                     real_exit,      real_hung_up,      real_lock,         real_start_peeking,
+                     real_peek_pipe, real_stop_peeking, real_bytes_waiting};
 
 bool g_std_valid[3] = {true, true, true};
 std::vector<std::string> g_arguments;
@@ -229,11 +250,23 @@ system_calls& calls() {
 
 open_result open_file(const std::string& name, open_mode mode) {
     open_result r{};
-    do {
+    bool retried = false;
+    for (;;) {
         r = calls().open(name.c_str(), mode);
-    } while (r.h == k_invalid_handle && r.error == EINTR);
-    if (r.h == k_invalid_handle)
+        if (r.h != k_invalid_handle)
+            break;
+        if (r.error == EINTR)
+            continue;
+        // The peek's private pipe holds two descriptors for the whole run: at the limit they go
+        // to the open instead, and standard input is read a byte at a time from then on.
+        const bool at_limit = r.error == EMFILE || r.error == ENFILE;
+        if (at_limit && !retried && mode != open_mode::append_create_no_wait &&
+            calls().stop_peeking()) {
+            retried = true;
+            continue;
+        }
         return r;
+    }
     const kind_result k = kind_of(r.h);
     if (k.error != 0 || k.kind == file_kind::directory) {
         // A directory is never connected: it fails as access denied. Nor is a handle whose

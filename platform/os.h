@@ -110,6 +110,13 @@ struct system_calls {
     // either (the end of input). EINTR retried. A failure takes nothing from h; after one,
     // peeking must stop, as the private pipe may still hold bytes.
     io_result (*peek_pipe)(handle h, char* buffer, std::size_t count);
+    // Gives the private pipe up for good: true when peeking held one (its two descriptors are
+    // free again), false when it held none. From then on start_peeking fails with EMFILE and
+    // peek_pipe with EBADF, taking nothing from h: the pipe is read a byte at a time.
+    bool (*stop_peeking)();
+    // How many bytes wait in the pipe h now (ioctl FIONREAD), in bytes; -1 and the error when
+    // that cannot be had. Never waits.
+    io_result (*bytes_waiting)(handle h);
 };
 
 system_calls& calls();
@@ -117,7 +124,10 @@ system_calls& calls();
 // What the run-time calls: each retries the interrupted call, and write_all continues a short
 // write, so that a record is still one logical write.
 
-// Opens by name. A directory is closed again and fails with EACCES.
+// Opens by name. A directory is closed again and fails with EACCES. An open that meets the
+// descriptor limit (EMFILE, ENFILE) while peeking holds its private pipe gives the pipe up and is
+// tried once more; but not one of the console event thread (open_mode::append_create_no_wait),
+// which must leave alone the pipe that the main thread may be waiting on.
 open_result open_file(const std::string& name, open_mode mode);
 // One read, retried on EINTR. bytes == 0 is end of file.
 io_result read_some(handle h, char* buffer, std::size_t count);
@@ -138,6 +148,9 @@ inline int start_peeking(handle h) {
 }
 inline io_result peek_pipe(handle h, char* buffer, std::size_t count) {
     return calls().peek_pipe(h, buffer, count);
+}
+inline io_result bytes_waiting(handle h) {
+    return calls().bytes_waiting(h);
 }
 // An advisory lock on the whole file, held by this open file until it is closed: 0, or the
 // errno (EAGAIN when another open file holds it). Retried on EINTR.

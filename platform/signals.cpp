@@ -24,6 +24,8 @@ bool inherited_ignored(int sig) {
            current.sa_handler == SIG_IGN;
 }
 
+constexpr std::size_t k_event_stack_size = 512 * 1024;
+
 void* event_thread(void*) {
     // A fault signal sent to the process goes to the thread that runs the statements.
     sigset_t faults;
@@ -195,6 +197,10 @@ void start_console_events(console_event_handler handler) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    // Its own stack, not one of the size the main thread's limit gives (8 MiB, as a rule): the
+    // report and the exit handling need no more than the fault handler has, and a start-up
+    // short of memory still gets its events taken.
+    pthread_attr_setstacksize(&attr, k_event_stack_size);
     if (pthread_create(&t, &attr, event_thread, nullptr) != 0) {
         // Nobody would take them: the events keep their default action rather than be lost.
         pthread_sigmask(SIG_UNBLOCK, &g_console_signals, nullptr);

@@ -2,10 +2,22 @@
 // the run with the report of insufficient virtual memory, through the exit handling.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 namespace omnidir {
 
-// Keeps the reserve and makes every later failed allocation end the run as above. Start-up
-// calls it once; an in-process run of the dialog calls it before each run.
+// Makes every later failed allocation end the run as above, then takes the reserve afresh: when
+// the reserve itself cannot be had, the run ends there with the report (or its line alone).
+// Start-up calls it once; an in-process run of the dialog calls it before each run.
 void keep_memory_reserve();
+
+// The console event thread, before it reports the event: its report and its exit handling take
+// their memory from the reserve, as every report does, and a failed allocation on that thread
+// never turns the event's ending into one of insufficient memory. With no room even in the
+// reserve, the event's report line alone is written and the run ends with the event's status.
+void keep_event_ending(std::string_view event_name, std::uint32_t exit_status);
+// The event's report has gone out: from here on a run out of memory ends with its status alone.
+void event_report_made();
 
 } // namespace omnidir

@@ -44,7 +44,9 @@ void on_console_event(platform::console_event e) {
         name = "window-CLOSE";
         exit_status = k_exit_after_close;
     }
+    keep_event_ending(name, static_cast<std::uint32_t>(exit_status));
     for__issue_diagnostic(status::console_event_abort, {name});
+    event_report_made();
     for_exit(&exit_status);
 }
 
@@ -154,13 +156,7 @@ void for_rtl_init_(int argc, char** argv) {
     g_in_progress = true;
     platform::note_closed_standard_handles();
     platform::ignore_failed_write_signals();
-    try {
-        g_exception = std::make_unique<exception_info>();
-    } catch (const std::bad_alloc&) {
-        // Without it the reports simply carry no traceback.
-    }
-    // From here on a failed allocation ends the run with its report.
-    keep_memory_reserve();
+    take_start_up_memory();
     platform::start_console_events(on_console_event);
     platform::prime_stack_walk();
     platform::install_fault_handlers(report_exception);
@@ -169,6 +165,13 @@ void for_rtl_init_(int argc, char** argv) {
     hold_run_lock();
     g_initialised = true;
     g_in_progress = false;
+}
+
+void take_start_up_memory() {
+    // The reserve first: a failure from here on ends the run with its report, made from it.
+    keep_memory_reserve();
+    g_exception.reset();
+    g_exception = std::make_unique<exception_info>();
 }
 
 void release_exception_information() {

@@ -9,6 +9,12 @@ namespace omnidir {
 // Run-time initialisation; only the first call acts.
 void for_rtl_init_(int argc, char** argv);
 
+// The start-up's memory, the memory reserve and the exception information, taken without
+// throwing: when either cannot be had, the run ends with the report of insufficient virtual
+// memory (or its line alone). Called by for_rtl_init_; an in-process run of the dialog calls it
+// before each run.
+void take_start_up_memory();
+
 // The start-up division check: a wrong divider ends the run with message 201 unless
 // FOR_RUN_FLAWED_PENTIUM is set.
 void for_check_flawed_pentium();

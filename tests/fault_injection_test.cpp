@@ -1,8 +1,8 @@
 // Every system call of a whole session failing in turn, and memory running out at every
-// allocation of it: whatever fails, the run ends with no crash and no endless loop; an
-// interrupted call and a short write change nothing at all; any other failure gives a report
-// line and a status that is not 0; and the log file is either untouched or the clean run's
-// records up to one of their ends.
+// allocation of it, the start-up's included: whatever fails, the run ends with no crash and no
+// endless loop; an interrupted call and a short write change nothing at all; any other failure
+// gives a report line and a status that is not 0; and the log file is either untouched or the clean
+// run's records up to one of their ends.
 #include <cerrno>
 #include <cstdint>
 #include <iostream>
@@ -208,6 +208,7 @@ TEST_P(FaultInjection, MemoryRunningOutAtEveryAllocation) {
         if (o.allocation_failed)
             ++failed;
         EXPECT_TRUE(o.allocation_failed) << at;
+        EXPECT_FALSE(o.allocation_threw) << at;
         EXPECT_EQ(o.status, k_insufficient_memory) << at << "\n" << o.err;
         EXPECT_NE(reports(o).find("forrtl: severe (41): insufficient virtual memory\r\r\n"),
                   std::string::npos)
@@ -230,6 +231,9 @@ TEST(FaultInjection, TheSessionsMakeEveryCallOfTheTable) {
         // Asked only when a terminal's read or write has failed, and it cannot fail itself.
         if (static_cast<fake::call>(i) == fake::call::hung_up)
             continue;
+        // Made only when an open meets the descriptor limit (its own test below).
+        if (static_cast<fake::call>(i) == fake::call::stop_peeking)
+            continue;
         EXPECT_EQ(made.count(static_cast<fake::call>(i)), 1u)
             << fake::call_name(static_cast<fake::call>(i)) << ": no session makes it";
     }
@@ -242,11 +246,55 @@ TEST(ExhaustedMemory, TheReportIsMadeWholeFromTheReserve) {
     s.variables = {{"FOR_DIAGNOSTIC_LOG_FILE", "diag.log"}};
     const outcome clean = clean_run(s);
     ASSERT_EQ(clean.status, 0u);
-    for (std::size_t k = 0; k < clean.allocations; ++k) {
+    // Without the start-up's allocations there is no reserve to make it from.
+    for (std::size_t k = clean.start_up_allocations; k < clean.allocations; ++k) {
         outcome o = fake::run_session(s, {}, k);
         EXPECT_EQ(o.status, k_insufficient_memory) << k;
         EXPECT_EQ(o.files["diag.log"], "forrtl: severe (41): insufficient virtual memory\r\r\n")
             << "memory gone from allocation " << k;
+    }
+}
+
+TEST(DescriptorLimit, AnOpenAtTheLimitTakesThePeeksDescriptorsAndTheRunGoesOn) {
+    // Room for two descriptors beyond the standard three: the peek's private pipe takes both,
+    // and the log's open meets the limit. The pipe is given up, the open tried once more, and the
+    // run is the clean run byte for byte, the rest of standard input read a byte at a time. With
+    // room for one only, peeking never starts and the log opens at once.
+    session s{source_kind::peekable_pipe,
+              source_kind::pipe,
+              "y\nlog.txt\n30 90\n0 0\n",
+              std::nullopt,
+              {},
+              {}};
+    const outcome clean = clean_run(s);
+    ASSERT_EQ(clean.status, 0u);
+    for (const std::size_t room : {1u, 2u, 3u}) {
+        s.descriptor_room = room;
+        const outcome o = fake::run_session(s);
+        EXPECT_EQ(o.status, clean.status) << room << "\n" << o.err;
+        EXPECT_EQ(o.out, clean.out) << room;
+        EXPECT_EQ(o.err, clean.err) << room;
+        EXPECT_EQ(o.log, clean.log) << room;
+        std::size_t stops = 0;
+        for (const fake::call_record& c : o.calls)
+            stops += c.c == fake::call::stop_peeking ? 1 : 0;
+        EXPECT_EQ(stops, room == 2 ? 1u : 0u) << room;
+    }
+}
+
+TEST(ExhaustedMemory, FromTheStartUpOnTheRunEndsWithTheReport) {
+    // Each run follows one that ran out of memory, and so gave its reserve up: the start-up takes
+    // a reserve again, and the memory is gone from its first allocation on, or from a later one.
+    const session& s = k_sessions[0].s;
+    for (std::size_t k = 0; k < 3; ++k) {
+        fake::run_session(s, {}, 0);
+        const outcome o = fake::run_session(s, {}, k);
+        const std::string at = "memory gone from allocation " + std::to_string(k);
+        EXPECT_TRUE(o.allocation_failed) << at;
+        EXPECT_FALSE(o.allocation_threw) << at;
+        EXPECT_EQ(o.status, k_insufficient_memory) << at;
+        EXPECT_EQ(o.err, "forrtl: severe (41): insufficient virtual memory\r\r\n") << at;
+        EXPECT_EQ(o.log, s.old_log) << at; // untouched
     }
 }
 

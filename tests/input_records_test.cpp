@@ -338,6 +338,34 @@ TEST(Peeking, BytesTakenByAnotherReaderEndTheView) {
     EXPECT_EQ(sys.standard_input().offset, 10u);
 }
 
+TEST(Peeking, AViewGoneStaleNeverTakesMoreThanTheLine) {
+    // After the first record the view holds "cccc\nbb\nrest\n"; another process then reads
+    // "cccc\n". Read by what was seen, the next record would take "bb\nre", and "re" would be
+    // lost to whoever reads the pipe after this run: the pipe's count shows the view stale, and
+    // a new look shows the line as it is.
+    fake::system sys(source_kind::peekable_pipe, "a\ncccc\nbb\nrest\n");
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    sys.standard_input().offset += 5;
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "bb");
+    EXPECT_EQ(sys.standard_input().offset, 10u);
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "rest");
+    EXPECT_EQ(sys.standard_input().offset, 15u);
+}
+
+TEST(Peeking, AViewStillCurrentIsReadWithoutAnotherLook) {
+    // Nobody else at the pipe: one look serves every line it saw, one read each.
+    fake::system sys(source_kind::peekable_pipe, "1\n22\n333\n");
+    unit_block& u = connect_unit_5();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "333");
+    EXPECT_EQ(sys.standard_input().peeks.size(), 1u);
+    EXPECT_EQ(sys.standard_input().requests, (std::vector<std::size_t>{2, 3, 4}));
+}
+
 TEST(Peeking, AnotherBlockOnStandardInputReadsTheNextLine) {
     fake::system sys(source_kind::peekable_pipe, "1\n2\n3\n4\n");
     unit_block& u = connect_unit_5();

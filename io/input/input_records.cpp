@@ -42,6 +42,13 @@ std::vector<char> g_peeked;
 std::size_t g_peek_begin = 0;
 std::size_t g_peek_end = 0;
 bool g_peek_usable = false; // cleared for good by a failed peek
+// Another reader of the same pipe may take bytes between two of this run's reads, and a read
+// sized by a view gone stale would take more than the line it needs: bytes a later reader was
+// owed, lost when the run ends. The view is trusted only while the pipe holds exactly what this
+// run's own reads have left of the count it held at the look (-1: not known, never trusted).
+// A count that differs means another reader, or a writer, has been at the pipe since: look again.
+std::int64_t g_pipe_left = -1;
+bool g_view_fresh = false; // looked at for the read about to be made: nothing to ask
 
 read_mode mode_of(const unit_block& u) {
     if (u.h != platform::k_stdin || !u.standard_handle || u.character_device)
@@ -54,6 +61,8 @@ read_mode mode_of(const unit_block& u) {
 bool can_peek_standard_input() {
     // The view is only a copy of what the pipe still holds: starting it afresh loses nothing.
     g_peek_begin = g_peek_end = 0;
+    g_pipe_left = -1;
+    g_view_fresh = false;
     try {
         g_peeked.resize(k_peek_size);
     } catch (const std::bad_alloc&) {
@@ -79,12 +88,24 @@ void take_record(unit_block& u, std::size_t start, std::size_t lf, std::size_t f
     u.read_ahead = filled > lf + 1 ? filled - (lf + 1) : 0;
 }
 
+// Whether the view still shows what waits in the pipe: fresh from a look, or the pipe holding the
+// count this run's reads have left it.
+bool view_current(platform::handle h) {
+    if (g_view_fresh)
+        return true;
+    const platform::io_result waiting = platform::bytes_waiting(h);
+    return g_pipe_left >= 0 && waiting.bytes == g_pipe_left;
+}
+
 // The size of the next read from the standard input pipe: up to and including the first line end
-// in view, else all that is in view, which belongs to the line in any case. Peeks first when
-// nothing is in view; 0 at the end of input, 1 after a failed peek (the one-byte path from then).
+// in a view known to be current, else all that is in view, which belongs to the line in any case.
+// Peeks first when nothing is in view, or when the view may be stale; 0 at the end of input, 1
+// after a failed peek (the one-byte path from then).
 std::size_t peeked_read_size(unit_block& u, std::size_t room, status& end) {
     if (!g_peek_usable)
         return 1;
+    if (g_peek_begin != g_peek_end && !view_current(u.h))
+        g_peek_begin = g_peek_end; // a copy only: looking again loses nothing
     if (g_peek_begin == g_peek_end) {
         platform::io_result r{};
         {
@@ -101,6 +122,11 @@ std::size_t peeked_read_size(unit_block& u, std::size_t room, status& end) {
         }
         g_peek_begin = 0;
         g_peek_end = static_cast<std::size_t>(r.bytes);
+        g_view_fresh = true;
+        // Subtle: asked after the look, so a writer that added bytes in between is counted; a
+        // reader that took some in between makes the next count differ all the same.
+        const platform::io_result waiting = platform::bytes_waiting(u.h);
+        g_pipe_left = waiting.bytes >= r.bytes ? waiting.bytes : -1;
     }
     const char* from = g_peeked.data() + g_peek_begin;
     std::size_t n = g_peek_end - g_peek_begin;
@@ -112,6 +138,11 @@ std::size_t peeked_read_size(unit_block& u, std::size_t room, status& end) {
 // Bytes just read from the standard input pipe leave the view; bytes other than the ones seen
 // mean that another reader took some in between, and the view is no longer what waits.
 void taken_from_view(const char* bytes, std::size_t n) {
+    g_view_fresh = false;
+    if (g_pipe_left >= 0)
+        g_pipe_left = g_pipe_left >= static_cast<std::int64_t>(n)
+                          ? g_pipe_left - static_cast<std::int64_t>(n)
+                          : -1;
     const std::size_t seen = std::min(n, g_peek_end - g_peek_begin);
     if (seen == n && std::memcmp(bytes, g_peeked.data() + g_peek_begin, n) == 0)
         g_peek_begin += n;

@@ -33,6 +33,8 @@ void* allocate(std::size_t size, bool may_throw) {
         }
         std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) {
+            if (g_allocations.failed)
+                g_allocations.threw = true;
             if (may_throw)
                 throw std::bad_alloc();
             return nullptr;

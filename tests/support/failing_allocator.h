@@ -17,7 +17,10 @@ struct allocation_state {
     // bytes freed since the first failure, not yet taken.
     std::size_t freed = 0;
     bool failed = false; // an allocation has failed
-    int paused = 0;      // the fake system's own bookkeeping is not the run's
+    // A failed allocation threw std::bad_alloc. In a process whose memory is gone even the
+    // exception cannot be allocated, and std::terminate ends it without a report.
+    bool threw = false;
+    int paused = 0; // the fake system's own bookkeeping is not the run's
 };
 
 inline allocation_state g_allocations;

@@ -119,20 +119,24 @@ enum class call : std::uint8_t {
     hung_up,
     lock,
     start_peeking,
-    peek_pipe
+    peek_pipe,
+    stop_peeking,
+    bytes_waiting
 };
 
 inline const char* call_name(call c) {
-    constexpr const char* names[] = {"open",     "read", "write",         "seek",
-                                     "truncate", "kind", "close",         "duplicate_onto",
-                                     "hung_up",  "lock", "start_peeking", "peek_pipe"};
+    constexpr const char* names[] = {
+        "open",          "read",      "write",          "seek",         "truncate",
+        "kind",          "close",     "duplicate_onto", "hung_up",      "lock",
+        "start_peeking", "peek_pipe", "stop_peeking",   "bytes_waiting"};
+    static_assert(sizeof names / sizeof names[0] == static_cast<int>(call::bytes_waiting) + 1);
     return names[static_cast<int>(c)];
 }
 
 // Whether a failure of the call costs only speed: a peek that fails leaves the bytes in the pipe,
 // and the run goes on reading them a byte at a time, with the same result.
 inline bool falls_back(call c) {
-    return c == call::start_peeking || c == call::peek_pipe;
+    return c == call::start_peeking || c == call::peek_pipe || c == call::bytes_waiting;
 }
 
 // A failure made at one call: the call with that index (from 0, in the order the calls are made)
@@ -273,9 +277,10 @@ class system {
         handles_[platform::k_stderr] = {"<stderr>", false, true, false};
         active() = this;
         platform::calls() = platform::system_calls{
-            fake_open, fake_read,          fake_write,          fake_seek, fake_truncate,
-            fake_kind, fake_close,         fake_duplicate_onto, fake_exit, fake_hung_up,
-            fake_lock, fake_start_peeking, fake_peek_pipe};
+            fake_open,      fake_read,         fake_write,        fake_seek,
+            fake_truncate,  fake_kind,         fake_close,        fake_duplicate_onto,
+            fake_exit,      fake_hung_up,      fake_lock,         fake_start_peeking,
+            fake_peek_pipe, fake_stop_peeking, fake_bytes_waiting};
     }
     ~system() {
         try {
@@ -337,6 +342,16 @@ class system {
     void inject(const injection& i) { injection_ = i; }
     // Whether the injection met its call.
     bool injected() const { return injected_; }
+    bool peeking_stopped() const { return peeking_stopped_; }
+    // The descriptors the run may hold beyond the three standard ones, as a limit leaves them:
+    // named files open and the peek's private pipe (two while it is held).
+    void limit_descriptors(std::size_t room) { descriptor_room_ = room; }
+    std::size_t descriptors_in_use() const {
+        std::size_t named = 0;
+        for (const auto& [h, o] : handles_)
+            named += h >= k_first_named_handle ? 1 : 0;
+        return named + (peeking_ && !peeking_stopped_ ? 2 : 0);
+    }
 
     // Every run-time unit closed and removed from the table, as the exit handling would leave
     // it (without its run-wide marks): the next run starts afresh.
@@ -418,6 +433,8 @@ class system {
             it = self.files_.emplace(name, input_stream{}).first;
         }
         input_stream& f = it->second;
+        if (self.descriptors_in_use() >= self.descriptor_room_)
+            return {platform::k_invalid_handle, EMFILE};
         if (f.refuse_all != 0)
             return {platform::k_invalid_handle, f.refuse_all};
         if (auto r = f.refused.find(mode); r != f.refused.end())
@@ -570,9 +587,16 @@ class system {
         if (s == nullptr)
             return EBADF;
         s->peek_starts += 1;
+        if (self.peeking_stopped_)
+            return EMFILE;
         if (s->kind != source_kind::peekable_pipe)
             return EINVAL;
-        return s->peek_start_error;
+        if (s->peek_start_error != 0)
+            return s->peek_start_error;
+        if (!self.peeking_ && self.descriptors_in_use() + 2 > self.descriptor_room_)
+            return EMFILE; // no room for the private pipe
+        self.peeking_ = true;
+        return 0;
     }
     static platform::io_result fake_peek_pipe(platform::handle h, char* to, std::size_t count) {
         allocation_pause pause;
@@ -582,10 +606,38 @@ class system {
         input_stream* s = self.file_of(h);
         if (s == nullptr || s->kind != source_kind::peekable_pipe)
             return {-1, s == nullptr ? EBADF : EINVAL};
+        if (self.peeking_stopped_)
+            return {-1, EBADF};
         return s->peek(to, count);
     }
 
-    static_assert(sizeof(platform::system_calls) == 13 * sizeof(void (*)()),
+    // Peeking given up: what was started stops, and nothing starts again.
+    static bool fake_stop_peeking() {
+        allocation_pause pause;
+        system& self = *active();
+        if (self.gate(call::stop_peeking))
+            return false;
+        const bool held = self.peeking_ && !self.peeking_stopped_;
+        self.peeking_stopped_ = true;
+        return held;
+    }
+
+    // What a writer has put into the pipe so far and nobody has taken.
+    static platform::io_result fake_bytes_waiting(platform::handle h) {
+        allocation_pause pause;
+        system& self = *active();
+        if (auto i = self.gate(call::bytes_waiting, h))
+            return {-1, i->error};
+        input_stream* s = self.file_of(h);
+        if (s == nullptr || s->kind != source_kind::peekable_pipe)
+            return {-1, s == nullptr ? EBADF : ENOTTY};
+        if (s->offset >= s->bytes.size())
+            return {0, 0};
+        const std::size_t end = s->waiting_end(s->bytes.size() - s->offset);
+        return {static_cast<std::ptrdiff_t>(end - s->offset), 0};
+    }
+
+    static_assert(sizeof(platform::system_calls) == 15 * sizeof(void (*)()),
                   "a call of the table has no fake here");
 
     platform::system_calls saved_;
@@ -599,6 +651,9 @@ class system {
     std::vector<call_record> log_;
     injection injection_;
     bool injected_ = false;
+    std::size_t descriptor_room_ = SIZE_MAX;
+    bool peeking_ = false;         // a start of peeking succeeded: the private pipe exists
+    bool peeking_stopped_ = false; // given up for good
 };
 
 // Runs one piece of a session; returns the status the run ended with, or 0 when it went on.

@@ -17,7 +17,8 @@
 
 #include "dialog/dialog_driver.h"
 #include "runtime/diagnostics.h"
-#include "runtime/memory_reserve.h"
+#include "runtime/exception_info.h"
+#include "runtime/startup.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/fake_system.h"
 
@@ -41,6 +42,8 @@ struct session {
     bool log_held_elsewhere = false;
     // Standard input is read from the log file, which holds the input (`< log.txt`).
     bool input_is_log = false;
+    // Descriptors beyond the standard three that the run may hold (a ulimit -n).
+    std::size_t descriptor_room = SIZE_MAX;
 };
 
 struct outcome {
@@ -53,8 +56,10 @@ struct outcome {
     std::map<std::string, std::string> files; // every file by name, the log among them
     std::vector<call_record> calls;
     std::size_t allocations = 0;
-    bool injected = false; // the injection met its call
+    std::size_t start_up_allocations = 0; // of them, the start-up's own (the first ones)
+    bool injected = false;                // the injection met its call
     bool allocation_failed = false;
+    bool allocation_threw = false; // which a process out of memory cannot survive
 };
 
 inline outcome run_session(const session& s, const injection& at = {},
@@ -81,9 +86,15 @@ inline outcome run_session(const session& s, const injection& at = {},
         if (s.appended_output)
             sys.append_standard_output(*s.appended_output);
         sys.inject(at);
-        keep_memory_reserve();
+        sys.limit_descriptors(s.descriptor_room);
         count_allocations(exhaust_from);
         try {
+            // The start-up's memory is taken as a process takes it, in the allocations counted.
+            // The exception information goes again: the reports of these runs carry no
+            // traceback, whose addresses would differ from one build to the next.
+            take_start_up_memory();
+            release_exception_information();
+            o.start_up_allocations = g_allocations.count;
             dialog_driver();
         } catch (const run_ended& e) {
             o.ended = true;
@@ -96,6 +107,7 @@ inline outcome run_session(const session& s, const injection& at = {},
         stop_counting_allocations();
         o.allocations = g_allocations.count;
         o.allocation_failed = g_allocations.failed;
+        o.allocation_threw = g_allocations.threw;
         o.out = sys.out();
         o.err = sys.err();
         if (sys.exists(k_log_name))
