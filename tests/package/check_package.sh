@@ -155,8 +155,12 @@ else
     fail "the packaged omnidir-table's plot"
 fi
 for script in "$source_dir"/tests/e2e/shell/*.sh; do
-    if OMNIDIR_EXE=$packaged bash "$script" > "$work/shell.txt" 2>&1; then
+    shell_status=0
+    OMNIDIR_EXE=$packaged bash "$script" > "$work/shell.txt" 2>&1 || shell_status=$?
+    if [ "$shell_status" -eq 0 ]; then
         pass "$(basename "$script") against the packaged binary"
+    elif [ "$shell_status" -eq 77 ]; then
+        echo "skip $(basename "$script"): $(tail -n 1 "$work/shell.txt")"
     else
         cat "$work/shell.txt"
         fail "$(basename "$script") against the packaged binary"
