@@ -33,5 +33,7 @@ function(omnidir_install_man_page page)
 endfunction()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# The licence as debian/copyright states it, so that this package and the one dpkg-buildpackage
+# makes hold the same file.
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 omnidir_install_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG ${CMAKE_INSTALL_DOCDIR} changelog)
