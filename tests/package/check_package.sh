@@ -47,8 +47,10 @@ grep -v 'running with root privileges' "$work/lintian.err" >&2 || true
 # The archive holds the .deb's files under its top directory.
 tarball=$(dirname "$deb")/$(dpkg-deb --field "$deb" Package)-$(dpkg-deb --field "$deb" Version)-linux-$(dpkg-deb --field "$deb" Architecture).tar.gz
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort > "$work/deb.files"
-tar -tzf "$tarball" | grep -v '/$' | cut -d/ -f2- | sort > "$work/tgz.files"
-if diff "$work/deb.files" "$work/tgz.files"; then
+if [ ! -f "$tarball" ]; then
+    echo "skip the .tar.gz: none beside the .deb (dpkg-buildpackage makes none)"
+elif tar -tzf "$tarball" | grep -v '/$' | cut -d/ -f2- | sort > "$work/tgz.files" &&
+        diff "$work/deb.files" "$work/tgz.files"; then
     pass "$(basename "$tarball") holds the .deb's $(wc -l < "$work/deb.files") files"
 else
     fail "$(basename "$tarball") and the .deb hold different files (above)"
