@@ -37,4 +37,4 @@ omnidir_install_compressed(${PROJECT_SOURCE_DIR}/README.md ${CMAKE_INSTALL_DOCDI
 # The licence as debian/copyright states it, so that this package and the one dpkg-buildpackage
 # makes hold the same file.
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-omnidir_install_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG ${CMAKE_INSTALL_DOCDIR} changelog)
+omnidir_install_compressed(${PROJECT_SOURCE_DIR}/debian/changelog ${CMAKE_INSTALL_DOCDIR})

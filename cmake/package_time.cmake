@@ -13,7 +13,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     endif()
   endif()
   if(NOT epoch)
-    execute_process(COMMAND dpkg-parsechangelog -l ${CPACK_OMNIDIR_SOURCE_DIR}/CHANGELOG
+    execute_process(COMMAND dpkg-parsechangelog -l ${CPACK_OMNIDIR_SOURCE_DIR}/debian/changelog
                             -S Timestamp
                     OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   endif()
