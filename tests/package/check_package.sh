@@ -5,8 +5,9 @@
 # (`dpkg-deb -x`: the same bytes that `dpkg -i` installs, and no other run on the machine can
 # replace them meanwhile). Checks, in order:
 #  - lintian finds no error and no warning (every tag it gives is printed);
-#  - the .deb and the .tar.gz hold the same files; the package's omnidir and omnidir-table are
-#    stripped, and when the package is installed (`dpkg -i`) dpkg lists them in /usr/bin;
+#  - the .deb and the .tar.gz beside it (CPack makes one, dpkg-buildpackage none) hold the same
+#    files; the package's omnidir and omnidir-table are stripped, and when the package is
+#    installed (`dpkg -i`) dpkg lists them in /usr/bin;
 #  - stripping changes no byte of a traceback: the built and the packaged binary, run from one
 #    path with address randomisation off, write the same bytes on standard error;
 #  - both man pages render with `man -l` and `groff -ww -z` without a warning;
