@@ -32,6 +32,9 @@ function(omnidir_install_man_page page)
   omnidir_install_compressed(${page} ${CMAKE_INSTALL_MANDIR}/man${section})
 endfunction()
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-omnidir_install_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG ${CMAKE_INSTALL_DOCDIR} changelog)
+# Documents over 4 KiB go gzipped, as a Debian package keeps them.
+omnidir_install_compressed(${PROJECT_SOURCE_DIR}/README.md ${CMAKE_INSTALL_DOCDIR})
+# The licence as debian/copyright states it, so that this package and the one dpkg-buildpackage
+# makes hold the same file.
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+omnidir_install_compressed(${PROJECT_SOURCE_DIR}/debian/changelog ${CMAKE_INSTALL_DOCDIR})

@@ -1,26 +1,57 @@
 # Packages built from the install rules: a .deb and a .tar.gz of the same tree, the binaries
-# stripped and without their .comment section (lintian asks for both). The traceback prints image names and addresses only, never symbols, so stripping
-# changes none of its bytes (the package check in .ci/run compares them).
+# stripped and without their .comment section (lintian asks for both). The traceback prints
+# image names and addresses only, never symbols, so stripping changes none of its bytes (the
+# package check in .ci/run compares them).
 # `cmake --workflow --preset package` configures, builds, tests and packages.
-set(OMNIDIR_PACKAGE_MAINTAINER "omnidir authors <maintainers@omnidir.invalid>"
+# The package is described once, in debian/control: its binary paragraph gives the .deb built
+# here its summary, description, section, priority, maintainer and suggestions.
+# A line at a time: a field runs to the next line that does not start with a blank; " ." is an
+# empty line of the description. The source paragraph comes first, this binary package's later.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/control control_lines)
+set(paragraph source)
+set(field "")
+foreach(line IN LISTS control_lines)
+  if(line MATCHES "^#")
+    continue()
+  elseif(line MATCHES "^Package: *(.*)$")
+    set(paragraph "package_${CMAKE_MATCH_1}")
+    set(field "")
+  elseif(line MATCHES "^([A-Za-z-]+):(.*)$")
+    set(field "control_${paragraph}_${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" ${field})
+  elseif(field AND line MATCHES "^ \\.$")
+    string(APPEND ${field} "\n")
+  elseif(field AND line MATCHES "^ (.*)$")
+    string(APPEND ${field} "\n${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+set(binary control_package_${PROJECT_NAME})
+foreach(field ${binary}_Description ${binary}_Suggests control_source_Maintainer
+        control_source_Section control_source_Priority)
+  if(NOT DEFINED ${field})
+    message(FATAL_ERROR "debian/control has no ${field} (paragraph_field)")
+  endif()
+endforeach()
+string(FIND "${${binary}_Description}" "\n" end)
+string(SUBSTRING "${${binary}_Description}" 0 ${end} summary)
+math(EXPR end "${end} + 1")
+string(SUBSTRING "${${binary}_Description}" ${end} -1 long)
+string(REGEX REPLACE "[\n ]+" " " suggests "${${binary}_Suggests}")
+string(STRIP "${suggests}" suggests)
+string(REGEX REPLACE ",$" "" suggests "${suggests}")
+set(maintainer "${control_source_Maintainer}")
+set(section "${control_source_Section}")
+set(priority "${control_source_Priority}")
+
+set(OMNIDIR_PACKAGE_MAINTAINER "${maintainer}"
     CACHE STRING "Maintainer field of the .deb: name <address>")
 
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the omnidir authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "directivity of an omnidirectional antenna pattern")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A console calculator for antenna engineers: from the beamwidth of an\n"
-    "omnidirectional (conical-beam) pattern and the pointing angle of its\n"
-    "beam, both in degrees, it prints an estimate of the pattern's\n"
-    "directivity in dB. On request it keeps a log of every pair and result\n"
-    "in a text file. Its console output, log lines, diagnostics and exit\n"
-    "statuses are fixed, byte for byte, so scripts and old logs keep working.\n"
-    "A companion tool, omnidir-table, computes the same estimate for many\n"
-    "pairs at once (sweeps, files of measured pairs) and writes CSV, TSV,\n"
-    "aligned tables, JSON or an SVG plot, with the same digits as the dialog.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${summary}")
+set(CPACK_PACKAGE_DESCRIPTION "${long}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
@@ -28,11 +59,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_OMNIDIR_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/drop_comment_section.cmake)
 set(CPACK_THREADS 0)
+# Every time stamp in the packages is the last commit's (see package_time.cmake).
+find_package(Git QUIET)
+set(CPACK_OMNIDIR_GIT "${GIT_EXECUTABLE}")
+set(CPACK_OMNIDIR_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_time.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${OMNIDIR_PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SECTION ${section})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY ${priority})
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "${suggests}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The architecture is the build machine's, named as dpkg names it (amd64, arm64, ...).
 find_program(OMNIDIR_DPKG dpkg)

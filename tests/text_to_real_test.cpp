@@ -664,8 +664,8 @@ TEST(literal_model, scanner_matches_digit_by_digit_model) {
     }
 }
 
-// ---- Tokens longer than 2^31 characters. 2 GiB of memory: run on demand with
-// --gtest_also_run_disabled_tests.
+// ---- Tokens longer than 2^31 characters. 2 GiB of memory: ctest runs them with the sweeps
+// (sweep.long_token, through --gtest_also_run_disabled_tests).
 TEST(text_to_real_long_token, DISABLED_counts_do_not_wrap_past_two_to_the_31) {
     constexpr std::size_t k_length = (std::size_t{1} << 31) + 2;
     std::string text(k_length, '1');

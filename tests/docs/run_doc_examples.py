@@ -2,7 +2,8 @@
 """Runs every example of the README and the man page and checks that it gives what the text
 shows: the screen a terminal would show, line by line.
 
-Usage: run_doc_examples.py --exe PATH [--exe PATH...] FILE...   the examples (session, shell)
+Usage: run_doc_examples.py --exe PATH [--exe PATH...] [--only PROGRAM | --leave-out PROGRAM...]
+                           FILE...                     the examples (session, shell)
        run_doc_examples.py --commands FILE...          the install and build commands
 
 An example is the code block after a marker line: `<!-- example: KIND -->` in Markdown (a
@@ -24,8 +25,11 @@ The examples of one file run in order in one fresh directory (a session may leav
 that the next example shows), with the directory of each --exe first on PATH, in the order
 given (so that examples can run omnidir and omnidir-table both). `$?` in a command
 is the status of the one before. Screens are compared with trailing blanks cut from every
-line. Exit status: 0 when every example gave its text, 1 when one did not, 2 for a file that
-has no example or cannot be read, 77 when a tool that an example needs (rlwrap) is missing.
+line. An example that runs PROGRAM (a command naming it as a word: rlwrap, omnidir-table) is
+left out with --leave-out PROGRAM, and with --only PROGRAM only such examples run; so ctest can
+give an example that needs a tool its own test. Exit status: 0 when every example gave its
+text, 1 when one did not, 2 for a file that has no example (none selected) or cannot be read,
+77 when a tool that an example needs (rlwrap) is missing.
 """
 
 import argparse
@@ -113,6 +117,20 @@ def read_examples(path):
         i += 1
         examples.append(Example(path, at, kind, body))
     return examples
+
+
+def runs_program(example, program):
+    """Whether a command of the example names PROGRAM as a word of its own."""
+    if example.kind not in ("session", "shell"):
+        return False
+    word = re.compile(r"(?<![\w.-])" + re.escape(program) + r"(?![\w.-])")
+    return any(word.search(command) for command, _ in commands_of(example))
+
+
+def select(examples, only, leave_out):
+    return [e for e in examples
+            if (only is None or runs_program(e, only))
+            and not any(runs_program(e, p) for p in leave_out)]
 
 
 def commands_of(example):
@@ -325,7 +343,8 @@ def run_examples(examples, exes, verbose):
                 continue
             for command, expected in commands_of(example):
                 if re.match(r"\s*rlwrap\b", command) and not shutil.which("rlwrap"):
-                    print(f"skip {example.where()}: $ {command} (rlwrap is not installed)")
+                    print(f"skip {example.where()}: $ {command} (rlwrap is not installed: "
+                          "apt-get install rlwrap)")
                     skipped = True
                     continue
                 full = shell_command(command, status)
@@ -413,6 +432,11 @@ def main(argv):
                        help="an executable the examples run (omnidir, omnidir-table); repeatable")
     group.add_argument("--commands", action="store_true",
                        help="run the install and build commands in the source tree")
+    which = parser.add_mutually_exclusive_group()
+    which.add_argument("--only", metavar="PROGRAM",
+                       help="run only the examples that run PROGRAM")
+    which.add_argument("--leave-out", metavar="PROGRAM", action="append", default=[],
+                       help="leave out the examples that run PROGRAM; repeatable")
     parser.add_argument("--verbose", "-v", action="store_true",
                         help="print the whole screen of a failed example")
     parser.add_argument("files", nargs="+", metavar="FILE")
@@ -421,8 +445,12 @@ def main(argv):
     try:
         for path in args.files:
             found = read_examples(path)
+            if not args.commands:
+                found = select(found, args.only, args.leave_out)
             if not found:
-                print(f"error: {path} has no example", file=sys.stderr)
+                print(f"error: {path} has no example"
+                      + (" that the options select" if args.only or args.leave_out else ""),
+                      file=sys.stderr)
                 return 2
             per_file.append(found)
     except (OSError, ValueError) as e:

@@ -5,11 +5,13 @@ Usage: table_plot.py --table OMNIDIR_TABLE
 
 Each plot is checked with `xmllint --noout`, read as XML for its curves and labels,
 rendered to PNG with `rsvg-convert` and decoded here: the image must not be blank and
-must show each curve's colour. Exit status 0 when every check passed, 1 otherwise.
+must show each curve's colour. Exit status 0 when every check passed, 1 otherwise, 2 when
+xmllint or rsvg-convert is not installed (the message names the package).
 """
 
 import argparse
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -121,6 +123,12 @@ def main():
     parser.add_argument("--table", required=True)
     args = parser.parse_args()
     table = os.path.abspath(args.table)
+    missing = [f"{tool} ({package})" for tool, package in
+               (("xmllint", "libxml2-utils"), ("rsvg-convert", "librsvg2-bin"))
+               if shutil.which(tool) is None]
+    if missing:
+        print("table_plot.py: not installed: " + ", ".join(missing), file=sys.stderr)
+        return 2
     with tempfile.TemporaryDirectory() as work:
         plot(table, work, "sweep", ["-b", "5:180:5", "-t", "10,30,60,90"], 4, 36,
              ["10", "30", "60", "90"])

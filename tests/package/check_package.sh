@@ -5,8 +5,9 @@
 # (`dpkg-deb -x`: the same bytes that `dpkg -i` installs, and no other run on the machine can
 # replace them meanwhile). Checks, in order:
 #  - lintian finds no error and no warning (every tag it gives is printed);
-#  - the .deb and the .tar.gz hold the same files; the package's omnidir and omnidir-table are
-#    stripped, and when the package is installed (`dpkg -i`) dpkg lists them in /usr/bin;
+#  - the .deb and the .tar.gz beside it (CPack makes one, dpkg-buildpackage none) hold the same
+#    files; the package's omnidir and omnidir-table are stripped, and when the package is
+#    installed (`dpkg -i`) dpkg lists them in /usr/bin;
 #  - stripping changes no byte of a traceback: the built and the packaged binary, run from one
 #    path with address randomisation off, write the same bytes on standard error;
 #  - both man pages render with `man -l` and `groff -ww -z` without a warning;
@@ -47,8 +48,10 @@ grep -v 'running with root privileges' "$work/lintian.err" >&2 || true
 # The archive holds the .deb's files under its top directory.
 tarball=$(dirname "$deb")/$(dpkg-deb --field "$deb" Package)-$(dpkg-deb --field "$deb" Version)-linux-$(dpkg-deb --field "$deb" Architecture).tar.gz
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort > "$work/deb.files"
-tar -tzf "$tarball" | grep -v '/$' | cut -d/ -f2- | sort > "$work/tgz.files"
-if diff "$work/deb.files" "$work/tgz.files"; then
+if [ ! -f "$tarball" ]; then
+    echo "skip the .tar.gz: none beside the .deb (dpkg-buildpackage makes none)"
+elif tar -tzf "$tarball" | grep -v '/$' | cut -d/ -f2- | sort > "$work/tgz.files" &&
+        diff "$work/deb.files" "$work/tgz.files"; then
     pass "$(basename "$tarball") holds the .deb's $(wc -l < "$work/deb.files") files"
 else
     fail "$(basename "$tarball") and the .deb hold different files (above)"
@@ -155,8 +158,12 @@ else
     fail "the packaged omnidir-table's plot"
 fi
 for script in "$source_dir"/tests/e2e/shell/*.sh; do
-    if OMNIDIR_EXE=$packaged bash "$script" > "$work/shell.txt" 2>&1; then
+    shell_status=0
+    OMNIDIR_EXE=$packaged bash "$script" > "$work/shell.txt" 2>&1 || shell_status=$?
+    if [ "$shell_status" -eq 0 ]; then
         pass "$(basename "$script") against the packaged binary"
+    elif [ "$shell_status" -eq 77 ]; then
+        echo "skip $(basename "$script"): $(tail -n 1 "$work/shell.txt")"
     else
         cat "$work/shell.txt"
         fail "$(basename "$script") against the packaged binary"

@@ -8,8 +8,8 @@ set -u
 
 exe=${OMNIDIR_EXE:?OMNIDIR_EXE must name the omnidir executable}
 if ! command -v strace > /dev/null || ! strace -o /dev/null true 2> /dev/null; then
-    echo "skip log_status_failure: strace cannot trace here"
-    exit 0
+    echo "skip log_status_failure: strace cannot trace here (apt-get install strace)"
+    exit 77
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

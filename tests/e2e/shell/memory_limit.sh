@@ -9,7 +9,7 @@ set -u
 exe=${OMNIDIR_EXE:?OMNIDIR_EXE must name the omnidir executable}
 if ldd "$exe" 2> /dev/null | grep -q 'libasan\|libtsan'; then
     echo "skip memory_limit: a sanitizer build"
-    exit 0
+    exit 77
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
