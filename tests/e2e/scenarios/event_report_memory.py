@@ -16,10 +16,10 @@ from scenario import ENV, EXE, check, finish, wait_asleep, wait_exit, workdir
 PRELOAD = os.environ.get("OMNIDIR_FAIL_ALLOCATION_PRELOAD")
 if not PRELOAD:
     print("skip event_report_memory: OMNIDIR_FAIL_ALLOCATION_PRELOAD names no library")
-    sys.exit(0)
+    sys.exit(77)
 if b"libasan" in subprocess.run(["ldd", EXE], capture_output=True).stdout:
     print("skip event_report_memory: a sanitizer build")
-    sys.exit(0)
+    sys.exit(77)
 
 EVENTS = [(signal.SIGINT, b"control-C", 130), (signal.SIGQUIT, b"control-BREAK", 1),
           (signal.SIGHUP, b"window-CLOSE", 2)]

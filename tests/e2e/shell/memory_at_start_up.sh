@@ -10,7 +10,7 @@ set -u
 exe=$(realpath "${OMNIDIR_EXE:?OMNIDIR_EXE must name the omnidir executable}")
 if ldd "$exe" 2> /dev/null | grep -q 'libasan\|libtsan'; then
     echo "skip memory_at_start_up: a sanitizer build"
-    exit 0
+    exit 77
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
