@@ -48,11 +48,16 @@ std::size_t render_fixed(float value, int digits, char* out) {
     std::size_t first = 0;
     while (first < w && field[first] == ' ')
         ++first;
-    std::size_t length = w - first;
-    if (digits == 0 && length > 1 && field[w - 1] == '.')
-        --length;
-    for (std::size_t i = 0; i < length; ++i)
-        out[i] = field[first + i];
+    // With no decimals the renderer leaves a bare point, at the end ("12.") or before the
+    // exponent of its zero form ("0.E+00"): neither is a number a JSON reader accepts, and the
+    // point says nothing, so it goes wherever it stands.
+    std::size_t length = 0;
+    for (std::size_t i = first; i < w; ++i) {
+        const bool bare_point =
+            digits == 0 && field[i] == '.' && i > first && (i + 1 == w || field[i + 1] == 'E');
+        if (!bare_point)
+            out[length++] = field[i];
+    }
     return length;
 }
 

@@ -20,8 +20,9 @@ constexpr int k_render_width = 50;
 
 // `value` as the dialog prints it with `digits` decimals, without the field's leading blanks.
 // Never asterisks: the field is wide enough for every value. With no decimals the bare point
-// the renderer leaves is dropped ("12", not "12."). Returns the length written into `out`, which
-// has room for k_render_width characters.
+// the renderer leaves is dropped ("12", not "12."; "0E+00", not "0.E+00"), so that every text is
+// also a JSON number. Returns the length written into `out`, which has room for k_render_width
+// characters.
 std::size_t render_fixed(float value, int digits, char* out);
 std::string rendered(float value, int digits);
 
