@@ -1,7 +1,9 @@
 // Command-line parsing with CLI11.
 #include "table/command_line.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +11,53 @@
 
 namespace omnidir::table {
 namespace {
+
+constexpr std::size_t k_help_width = 80;       // what a terminal shows on one line
+constexpr std::size_t k_help_name_column = 24; // the options' names, then their descriptions
+constexpr std::string_view k_prefix = "omnidir-table: ";
+
+// `text` broken at blanks into lines of at most `width` characters (a longer word stands alone).
+std::string wrapped(std::string_view text, std::size_t width) {
+    std::string out;
+    std::size_t line = 0;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (line > 0 && line + 1 + word.size() > width) {
+            out += '\n';
+            line = 0;
+        } else if (line > 0) {
+            out += ' ';
+            ++line;
+        }
+        out += word;
+        line += word.size();
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    }
+    return out;
+}
+
+// An option's description, wrapped beside the column of names: CLI11 indents each further line
+// to that column itself.
+std::string described(std::string_view text) {
+    return wrapped(text, k_help_width - k_help_name_column);
+}
+
+// Every line of a usage error begins with the program's name, as every other message does.
+std::string usage_message(const CLI::Error& e) {
+    std::string out;
+    std::string_view what = e.what();
+    while (!what.empty()) {
+        const std::size_t end = what.find('\n');
+        out += k_prefix;
+        out += what.substr(0, end);
+        out += '\n';
+        what.remove_prefix(end == std::string_view::npos ? what.size() : end + 1);
+    }
+    out += k_prefix;
+    out += "try 'omnidir-table --help' for more information\n";
+    return out;
+}
 
 value_list values_of(const std::string& listed, const std::string& option) {
     std::string error;
@@ -21,49 +70,63 @@ value_list values_of(const std::string& listed, const std::string& option) {
 } // namespace
 
 command_line parse_command_line(int argc, char** argv) {
-    CLI::App app{"Directivity of an omnidirectional pattern from its beamwidth and pointing "
-                 "angle Theta, for many pairs at once: the dialog's numbers, bit for bit.",
+    CLI::App app{wrapped("Directivity of an omnidirectional pattern from its beamwidth and "
+                         "pointing angle Theta, for many pairs at once: the dialog's numbers, bit "
+                         "for bit.",
+                         k_help_width),
                  "omnidir-table"};
-    app.set_version_flag("--version", "omnidir-table " OMNIDIR_VERSION);
+    app.get_formatter()->column_width(k_help_name_column);
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version",
+                         "omnidir-table (omnidir) " OMNIDIR_VERSION "\n" OMNIDIR_COPYRIGHT "\n"
+                         "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
+                         "This is free software: you are free to change and "
+                         "redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.",
+                         "Print the version and the licence and exit");
 
     std::string beamwidth_arg, theta_arg, beamwidths, thetas, input, wanted, output, plot;
     std::string format = "csv";
     int digits = 2;
     // Each option shows the form of its value alone: which options go together is said in the
     // descriptions and checked after parsing.
-    CLI::Option* pos_b =
-        app.add_option("BEAMWIDTH", beamwidth_arg, "A beamwidth in degrees, with THETA; or a list")
-            ->option_text("LIST");
+    CLI::Option* pos_b = app.add_option("BEAMWIDTH", beamwidth_arg,
+                                        described("A beamwidth in degrees, with THETA; or a list"))
+                             ->option_text("LIST");
     CLI::Option* pos_t =
-        app.add_option("THETA", theta_arg, "A Theta in degrees; or a list")->option_text("LIST");
+        app.add_option("THETA", theta_arg, described("A Theta in degrees; or a list"))
+            ->option_text("LIST");
     CLI::Option* opt_b =
         app.add_option("-b,--beamwidth", beamwidths,
-                       "Beamwidths in degrees: values and ranges START:STOP[:STEP], "
-                       "comma-separated; every combination with --theta")
+                       described("Beamwidths in degrees: values and ranges START:STOP[:STEP], "
+                                 "comma-separated; every combination with --theta"))
             ->option_text("LIST");
-    CLI::Option* opt_t = app.add_option("-t,--theta", thetas, "Theta values in degrees, as above")
-                             ->option_text("LIST");
+    CLI::Option* opt_t =
+        app.add_option("-t,--theta", thetas, described("Theta values in degrees, as above"))
+            ->option_text("LIST");
     CLI::Option* opt_i =
         app.add_option("-i,--input", input,
-                       "Pairs from FILE, or standard input for -: one a line, comma- or "
-                       "blank-separated, # comments, a header line allowed")
+                       described("Pairs from FILE, or standard input for -: one a line, comma- "
+                                 "or blank-separated, # comments, a header line allowed"))
             ->option_text("FILE|-");
     CLI::Option* opt_inv = app.add_option("--inverse", wanted,
-                                          "The beamwidth whose estimate is D dB at each --theta, "
-                                          "below the formula's minimum near 185.185 degrees")
+                                          described("The beamwidth whose estimate is D dB at each "
+                                                    "--theta, below the formula's minimum near "
+                                                    "185.185 degrees"))
                                ->option_text("D");
-    app.add_option("-f,--format", format, "csv (the default), tsv, table or json")
+    app.add_option("-f,--format", format, described("csv (the default), tsv, table or json"))
         ->check(CLI::IsMember({"csv", "tsv", "table", "json"}))
         ->option_text("FORMAT");
-    app.add_option("-d,--digits", digits, "Decimals of every number, 0 to 9 (default 2)")
+    app.add_option("-d,--digits", digits, described("Decimals of every number, 0 to 9 (default 2)"))
         ->check(CLI::Range(0, k_max_digits))
         ->option_text("N");
-    app.add_option("-o,--output", output, "Write the rows to FILE, not to standard output")
+    app.add_option("-o,--output", output,
+                   described("Write the rows to FILE, not to standard output"))
         ->option_text("FILE");
     CLI::Option* opt_plot =
         app.add_option("--plot", plot,
-                       "Also plot the estimate against beamwidth, one curve per "
-                       "Theta, as SVG into FILE")
+                       described("Also plot the estimate against beamwidth, one curve per "
+                                 "Theta, as SVG into FILE"))
             ->option_text("FILE");
 
     pos_b->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
@@ -71,8 +134,9 @@ command_line parse_command_line(int argc, char** argv) {
     opt_b->needs(opt_t);
     opt_i->excludes(opt_b)->excludes(opt_t)->excludes(opt_inv);
     opt_inv->excludes(opt_b)->needs(opt_t)->excludes(opt_plot);
-    app.footer("Exit status: 0 when every row was written, 1 when a row failed (each failure is "
-               "reported on standard error), 2 for a usage error.");
+    app.footer(wrapped("Exit status: 0 when every row was written, 1 when a row failed (each "
+                       "failure is reported on standard error), 2 for a usage error.",
+                       k_help_width));
 
     table_request r;
     try {
@@ -106,8 +170,12 @@ command_line parse_command_line(int argc, char** argv) {
                                                      " Theta values");
         }
     } catch (const CLI::ParseError& e) {
-        const int shown = app.exit(e);
-        return command_line{std::nullopt, shown == 0 ? exit_status::ok : exit_status::usage};
+        if (e.get_exit_code() == 0) { // --help or --version, on standard output
+            app.exit(e);
+            return command_line{std::nullopt, exit_status::ok};
+        }
+        std::fputs(usage_message(e).c_str(), stderr);
+        return command_line{std::nullopt, exit_status::usage};
     }
     r.format = *output_format_named(format);
     r.digits = digits;
