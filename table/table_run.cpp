@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "dialog/directivity.h"
 #include "table/input_rows.h"
@@ -194,10 +197,31 @@ file_handle open_file(const std::string& path, const char* mode) {
     return file_handle(std::fopen(path.c_str(), mode));
 }
 
+// A directory opens for reading and fails only at the first read, after the header is out: it
+// is refused with the files that cannot be opened, before anything is written. "-" is no name.
+bool names_a_directory(const std::string& path) {
+    std::error_code ignored;
+    return path != "-" && std::filesystem::is_directory(path, ignored);
+}
+
+// The first of the command line's files that is a directory, or nothing.
+std::optional<std::string> directory_named(const table_request& r) {
+    if (r.source == input_source::file && names_a_directory(r.input_path))
+        return "cannot open " + r.input_path;
+    for (const std::string* path : {&r.output_path, &r.plot_path})
+        if (names_a_directory(*path))
+            return "cannot create " + *path;
+    return std::nullopt;
+}
+
 } // namespace
 
 exit_status run_table(const table_request& r) {
     // Every file the command line names is opened before anything is written.
+    if (const std::optional<std::string> refused = directory_named(r)) {
+        say(*refused + ": " + system_text(EISDIR));
+        return exit_status::usage;
+    }
     file_handle input;
     std::FILE* in = stdin;
     std::string input_name = "stdin";
