@@ -88,6 +88,7 @@ command_line parse_command_line(int argc, char** argv) {
     std::string beamwidth_arg, theta_arg, beamwidths, thetas, input, wanted, output, plot;
     std::string format = "csv";
     int digits = 2;
+    bool quiet = false;
     // Each option shows the form of its value alone: which options go together is said in the
     // descriptions and checked after parsing.
     CLI::Option* pos_b = app.add_option("BEAMWIDTH", beamwidth_arg,
@@ -123,6 +124,8 @@ command_line parse_command_line(int argc, char** argv) {
     app.add_option("-o,--output", output,
                    described("Write the rows to FILE, not to standard output"))
         ->option_text("FILE");
+    app.add_flag("-q,--quiet", quiet,
+                 described("No warnings about rows (errors are still reported)"));
     CLI::Option* opt_plot =
         app.add_option("--plot", plot,
                        described("Also plot the estimate against beamwidth, one curve per "
@@ -179,6 +182,7 @@ command_line parse_command_line(int argc, char** argv) {
     }
     r.format = *output_format_named(format);
     r.digits = digits;
+    r.quiet = quiet;
     r.output_path = output;
     r.plot_path = plot;
     return command_line{std::move(r), exit_status::ok};

@@ -13,13 +13,11 @@
 #include "dialog/directivity.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
+#include "table/row_warnings.h"
 #include "table/svg_plot.h"
 
 namespace omnidir::table {
 namespace {
-
-constexpr float k_theta_low = 0.0f;
-constexpr float k_theta_high = 180.0f;
 
 struct file_closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -51,8 +49,8 @@ std::string pair_text(std::string_view beamwidth, std::string_view theta) {
 // The rows of one run, their messages, and whether any failed.
 class row_sink {
   public:
-    row_sink(row_writer& writer, plot_data* plot, int digits)
-        : writer_(writer), plot_(plot), digits_(digits) {}
+    row_sink(row_writer& writer, plot_data* plot, int digits, bool quiet)
+        : writer_(writer), plot_(plot), digits_(digits), quiet_(quiet) {}
 
     // Warns about a value only when asked: command-line values are warned about once each.
     bool pair(float beamwidth, std::string_view beamwidth_text, float theta,
@@ -69,10 +67,9 @@ class row_sink {
                  ": the estimate is infinite at a beamwidth or Theta of zero");
             return false;
         }
-        if (warn_beamwidth)
-            beamwidth_warning(beamwidth, beamwidth_text, from);
-        if (warn_theta)
-            theta_warning(theta, theta_text, from);
+        if (past_minimum(beamwidth))
+            warn(warning_kind::past_minimum, beamwidth_text, from, warn_beamwidth);
+        theta_warnings(theta, theta_text, o.value, from, warn_theta);
         row(beamwidth, theta, theta_text, o.value);
         return true;
     }
@@ -88,17 +85,19 @@ class row_sink {
         }
     }
 
-    void beamwidth_warning(float beamwidth, std::string_view text, const row_origin& from) {
-        if (beamwidth > branch_end())
-            say("warning: " + from.prefix() + "beamwidth " + std::string(text) +
-                " is past the formula's minimum near " + rendered(branch_end(), 3) +
-                " degrees, where the estimate rises again");
+    void theta_warnings(float theta, std::string_view text, float directivity,
+                        const row_origin& from, bool asked) {
+        if (theta_outside(theta))
+            warn(warning_kind::theta_outside, text, from, asked);
+        if (aiming_above_60_db(theta, directivity))
+            warn(warning_kind::aiming_above_60_db, text, from, asked);
     }
 
-    void theta_warning(float theta, std::string_view text, const row_origin& from) {
-        if (!(theta >= k_theta_low && theta <= k_theta_high))
-            say("warning: " + from.prefix() + "Theta " + std::string(text) +
-                " is outside 0 to 180 degrees");
+    // The warnings held back, one line for each kind.
+    void summarise_warnings() {
+        for (const std::string& line : warnings_.summary())
+            if (!quiet_)
+                say("warning: " + line);
     }
 
     void fail(const std::string& message) {
@@ -109,9 +108,16 @@ class row_sink {
     int digits() const { return digits_; }
 
   private:
+    void warn(warning_kind kind, std::string_view text, const row_origin& from, bool asked) {
+        if (warnings_.note(kind, asked) && !quiet_)
+            say("warning: " + from.prefix() + warning_text(kind, text));
+    }
+
     row_writer& writer_;
     plot_data* plot_;
     int digits_;
+    bool quiet_;
+    warning_tally warnings_;
     bool failed_ = false;
     bool plot_full_ = false;
 };
@@ -140,7 +146,7 @@ void run_inverse(const table_request& r, row_sink& rows) {
         const inverse_outcome o = find_beamwidth(r.wanted.value, t.value, k_degrees_to_radians);
         switch (o.kind) {
         case inverse_kind::found:
-            rows.theta_warning(t.value, t.text, row_origin{});
+            rows.theta_warnings(t.value, t.text, o.directivity, row_origin{}, true);
             rows.row(o.beamwidth, t.value, t.text, o.directivity);
             break;
         case inverse_kind::out_of_reach:
@@ -258,7 +264,7 @@ exit_status run_table(const table_request& r) {
     output_sink sink(out);
     row_writer writer(sink, r.format, r.digits);
     plot_data plot;
-    row_sink rows(writer, plot_file ? &plot : nullptr, r.digits);
+    row_sink rows(writer, plot_file ? &plot : nullptr, r.digits, r.quiet);
     writer.begin();
     switch (r.source) {
     case input_source::values:
@@ -272,6 +278,7 @@ exit_status run_table(const table_request& r) {
         break;
     }
     writer.end();
+    rows.summarise_warnings();
 
     bool written = sink.flush();
     if (written && output && std::fclose(output.release()) != 0)

@@ -25,6 +25,7 @@ struct table_request {
     typed_value wanted{};   // the directivity an inverse search looks for
     output_format format = output_format::csv;
     int digits = 2;
+    bool quiet = false;      // no warnings; errors are still reported
     std::string output_path; // empty: standard output
     std::string plot_path;   // empty: no plot
 };
