@@ -66,6 +66,17 @@ std::string rendered(float value, int digits) {
     return std::string(text, render_fixed(value, digits, text));
 }
 
+std::optional<int> digits_showing(float value, int digits) {
+    for (int d = digits; d <= k_max_digits; ++d) {
+        char text[k_render_width];
+        const std::string_view t(text, render_fixed(value, d, text));
+        // The zero form's exponent has digits of its own: only the mantissa counts.
+        if (t.substr(0, t.find('E')).find_first_of("123456789") != std::string_view::npos)
+            return d;
+    }
+    return std::nullopt;
+}
+
 bool output_sink::flush() {
     if (error_ == 0 && !buffer_.empty()) {
         if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
@@ -147,10 +158,19 @@ void row_writer::cell(std::string_view text, std::size_t column) {
 }
 
 void row_writer::row(float beamwidth, float theta, float directivity) {
+    row(beamwidth, digits_, theta, directivity);
+}
+
+void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float directivity) {
     if (format_ == output_format::json && !first_row_)
         sink_.write(",\n");
     first_row_ = false;
-    cell(inputs_.text(beamwidth), 0);
+    if (beamwidth_digits == digits_) {
+        cell(inputs_.text(beamwidth), 0);
+    } else {
+        char text[k_render_width];
+        cell(std::string_view(text, render_fixed(beamwidth, beamwidth_digits, text)), 0);
+    }
     cell(inputs_.text(theta), 1);
     char text[k_render_width];
     cell(std::string_view(text, render_fixed(directivity, digits_, text)), 2);

@@ -25,6 +25,9 @@ constexpr int k_render_width = 50;
 // characters.
 std::size_t render_fixed(float value, int digits, char* out);
 std::string rendered(float value, int digits);
+// The fewest decimals, from `digits` up to k_max_digits, that show a nonzero `value` as nonzero
+// ("0.00" says zero of a beamwidth of 1e-8); nullopt when even the most show only zeros.
+std::optional<int> digits_showing(float value, int digits);
 
 // A stream written in large blocks; remembers the first write error (an errno value).
 class output_sink {
@@ -73,6 +76,8 @@ class row_writer {
         : sink_(sink), format_(format), digits_(digits), inputs_(digits) {}
     void begin();
     void row(float beamwidth, float theta, float directivity);
+    // A row whose beamwidth needs more decimals than the others to show.
+    void row(float beamwidth, int beamwidth_digits, float theta, float directivity);
     void end();
 
   private:

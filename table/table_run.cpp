@@ -85,6 +85,11 @@ class row_sink {
         }
     }
 
+    // The rows of an inverse search: no plot takes them.
+    void inverse_row(float beamwidth, int beamwidth_digits, float theta, float directivity) {
+        writer_.row(beamwidth, beamwidth_digits, theta, directivity);
+    }
+
     void theta_warnings(float theta, std::string_view text, float directivity,
                         const row_origin& from, bool asked) {
         if (theta_outside(theta))
@@ -140,15 +145,30 @@ void run_values(const table_request& r, row_sink& rows) {
     }
 }
 
+// The smallest beamwidth that the most decimals show.
+constexpr float k_smallest_shown = 1e-9f;
+
 void run_inverse(const table_request& r, row_sink& rows) {
     for (std::uint64_t j = 0; j < r.thetas.size(); ++j) {
         const typed_value t = r.thetas.at(j);
         const inverse_outcome o = find_beamwidth(r.wanted.value, t.value, k_degrees_to_radians);
         switch (o.kind) {
-        case inverse_kind::found:
+        case inverse_kind::found: {
+            // A beamwidth below the last decimal gets the decimals it needs to show, or none.
+            const std::optional<int> shown = o.beamwidth > 0.0f
+                                                 ? digits_showing(o.beamwidth, rows.digits())
+                                                 : std::optional<int>(rows.digits());
+            if (!shown) {
+                rows.fail(r.wanted.text + " dB at Theta " + t.text + " needs a beamwidth below " +
+                          rendered(k_smallest_shown, k_max_digits) +
+                          " degrees, too small to show with " + std::to_string(k_max_digits) +
+                          " decimals");
+                break;
+            }
             rows.theta_warnings(t.value, t.text, o.directivity, row_origin{}, true);
-            rows.row(o.beamwidth, t.value, t.text, o.directivity);
+            rows.inverse_row(o.beamwidth, *shown, t.value, o.directivity);
             break;
+        }
         case inverse_kind::out_of_reach:
             rows.fail("no beamwidth gives " + r.wanted.text + " dB at Theta " + t.text +
                       ": up to the formula's minimum near " + rendered(branch_end(), 3) +

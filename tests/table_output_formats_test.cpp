@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,27 @@ TEST(OutputFormats, EveryTextIsAJsonNumberAtEveryNumberOfDecimals) {
             EXPECT_TRUE(json_number(rendered(std::bit_cast<float>(b), digits)))
                 << std::hex << b << " " << std::dec << digits << ": "
                 << rendered(std::bit_cast<float>(b), digits);
+}
+
+struct showing_case {
+    float value;
+    int digits;
+    std::optional<int> shown;
+};
+
+TEST(OutputFormats, TheDecimalsThatShowASmallValueAsNonzero) {
+    const showing_case cases[] = {
+        {30.0f, 2, 2},
+        {0.006f, 2, 2}, // shows as 0.01
+        {0.004f, 2, 3}, // 0.00, then 0.004
+        {1e-8f, 2, 8},  // the inverse search's beamwidth for 100 dB
+        {1e-8f, 9, 9},  // never fewer than asked for
+        {6e-10f, 2, 9}, // rounds up to the last of nine decimals
+        {4e-10f, 2, std::nullopt},
+        {std::bit_cast<float>(1u), 0, std::nullopt}, // the zero form's exponent is no digit
+    };
+    for (const showing_case& c : cases)
+        EXPECT_EQ(digits_showing(c.value, c.digits), c.shown) << c.value << " " << c.digits;
 }
 
 TEST(OutputFormats, TwoDecimalsAreTheDialogsSevenCharacterField) {
