@@ -1,13 +1,18 @@
 // Command-line parsing with CLI11.
 #include "table/command_line.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
-#include "table/svg_plot.h"
+#include "table/plot_drawing.h"
+#include "table/plot_file.h"
 
 namespace omnidir::table {
 namespace {
@@ -59,6 +64,29 @@ std::string usage_message(const CLI::Error& e) {
     return out;
 }
 
+// An axis's limits, A:B with A below B, both finite.
+std::optional<axis_limits> limits_of(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    axis_limits l{};
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const auto lo = std::from_chars(begin, begin + colon, l.lo);
+    const auto hi = std::from_chars(begin + colon + 1, end, l.hi);
+    if (lo.ec != std::errc() || lo.ptr != begin + colon || hi.ec != std::errc() || hi.ptr != end ||
+        !std::isfinite(l.lo) || !std::isfinite(l.hi) || !(l.lo < l.hi))
+        return std::nullopt;
+    return l;
+}
+
+axis_limits limits_for(const std::string& text, const std::string& option) {
+    const std::optional<axis_limits> l = limits_of(text);
+    if (!l)
+        throw CLI::ValidationError(option, "'" + text + "' is no A:B with A below B");
+    return *l;
+}
+
 value_list values_of(const std::string& listed, const std::string& option) {
     std::string error;
     std::optional<value_list> l = value_list::parse(listed, error);
@@ -86,7 +114,7 @@ command_line parse_command_line(int argc, char** argv) {
                          "Print the version and the licence and exit");
 
     std::string beamwidth_arg, theta_arg, beamwidths, thetas, input, wanted, output, plot;
-    std::string format = "csv";
+    std::string format = "csv", title, xlim, ylim;
     int digits = 2;
     bool quiet = false;
     // Each option shows the form of its value alone: which options go together is said in the
@@ -129,8 +157,19 @@ command_line parse_command_line(int argc, char** argv) {
     CLI::Option* opt_plot =
         app.add_option("--plot", plot,
                        described("Also plot the estimate against beamwidth, one curve per "
-                                 "Theta, as SVG into FILE"))
+                                 "Theta, into FILE: SVG, PNG or PDF by its extension"))
             ->option_text("FILE");
+    CLI::Option* opt_title =
+        app.add_option("--title", title, described("The plot's title"))->option_text("TEXT");
+    CLI::Option* opt_xlim =
+        app.add_option("--xlim", xlim, described("The plot's beamwidths from A to B degrees"))
+            ->option_text("A:B");
+    CLI::Option* opt_ylim =
+        app.add_option("--ylim", ylim, described("The plot's directivities from A to B dB"))
+            ->option_text("A:B");
+    opt_title->needs(opt_plot);
+    opt_xlim->needs(opt_plot);
+    opt_ylim->needs(opt_plot);
 
     pos_b->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
     pos_t->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
@@ -166,6 +205,22 @@ command_line parse_command_line(int argc, char** argv) {
             throw CLI::ValidationError("no pairs: give BEAMWIDTH THETA, --beamwidth with "
                                        "--theta, --input, or --inverse with --theta");
         }
+        if (!plot.empty()) {
+            const std::optional<plot_format> f = plot_format_for(plot);
+            if (!f)
+                throw CLI::ValidationError("--plot", plot + ": the format goes by the extension, "
+                                                            ".svg, .png or .pdf");
+            r.plot_as = *f;
+        }
+        if (opt_title->count() > 0) {
+            if (!plot_text(title))
+                throw CLI::ValidationError("--title", "the title is not printable UTF-8 text");
+            r.plot.title = title;
+        }
+        if (opt_xlim->count() > 0)
+            r.plot.beamwidths = limits_for(xlim, "--xlim");
+        if (opt_ylim->count() > 0)
+            r.plot.directivities = limits_for(ylim, "--ylim");
         if (!plot.empty() && r.source == input_source::values &&
             r.thetas.size() > plot_data::k_max_curves) {
             throw CLI::ValidationError("--plot", "a plot takes at most " +

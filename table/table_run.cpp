@@ -14,7 +14,6 @@
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
 #include "table/row_warnings.h"
-#include "table/svg_plot.h"
 
 namespace omnidir::table {
 namespace {
@@ -307,12 +306,20 @@ exit_status run_table(const table_request& r) {
         rows.fail("cannot write " + output_name + ": " +
                   system_text(sink.error() != 0 ? sink.error() : errno));
     if (plot_file) {
-        const std::string svg = svg_plot(plot.curves());
+        std::string drawing_error;
+        const std::optional<std::string> document =
+            plot_document(r.plot_as, plot.curves(), r.plot, drawing_error);
         std::FILE* f = plot_file.release();
-        const bool ok = std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-        const int error = errno;
-        if (std::fclose(f) != 0 || !ok)
-            rows.fail("cannot write " + r.plot_path + ": " + system_text(ok ? errno : error));
+        if (!document) {
+            std::fclose(f);
+            rows.fail("cannot draw " + r.plot_path + ": " + drawing_error);
+        } else {
+            const bool ok =
+                std::fwrite(document->data(), 1, document->size(), f) == document->size();
+            const int error = errno;
+            if (std::fclose(f) != 0 || !ok)
+                rows.fail("cannot write " + r.plot_path + ": " + system_text(ok ? errno : error));
+        }
     }
     return rows.failed() ? exit_status::row_failed : exit_status::ok;
 }
