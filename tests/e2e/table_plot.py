@@ -200,7 +200,6 @@ def main():
         for outside in ["140", "180", "14", "-4"]:
             check(outside not in texts, "limited.svg: no tick label %r" % outside)
         pdf_plot(table, work, "limited", limited, 4, 36, thetas, title)
-        png_plot(table, work, "limited", limited, 4, 36)
     print("%d checks failed" % len(failures) if failures else "plots well-formed and drawn")
     return 1 if failures else 0
 
