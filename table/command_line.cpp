@@ -1,14 +1,91 @@
 // Command-line parsing with CLI11.
 #include "table/command_line.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
-#include "table/svg_plot.h"
+#include "table/plot_drawing.h"
+#include "table/plot_file.h"
 
 namespace omnidir::table {
 namespace {
+
+constexpr std::size_t k_help_width = 80;       // what a terminal shows on one line
+constexpr std::size_t k_help_name_column = 24; // the options' names, then their descriptions
+constexpr std::string_view k_prefix = "omnidir-table: ";
+
+// `text` broken at blanks into lines of at most `width` characters (a longer word stands alone).
+std::string wrapped(std::string_view text, std::size_t width) {
+    std::string out;
+    std::size_t line = 0;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (line > 0 && line + 1 + word.size() > width) {
+            out += '\n';
+            line = 0;
+        } else if (line > 0) {
+            out += ' ';
+            ++line;
+        }
+        out += word;
+        line += word.size();
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    }
+    return out;
+}
+
+// An option's description, wrapped beside the column of names: CLI11 indents each further line
+// to that column itself.
+std::string described(std::string_view text) {
+    return wrapped(text, k_help_width - k_help_name_column);
+}
+
+// Every line of a usage error begins with the program's name, as every other message does.
+std::string usage_message(const CLI::Error& e) {
+    std::string out;
+    std::string_view what = e.what();
+    while (!what.empty()) {
+        const std::size_t end = what.find('\n');
+        out += k_prefix;
+        out += what.substr(0, end);
+        out += '\n';
+        what.remove_prefix(end == std::string_view::npos ? what.size() : end + 1);
+    }
+    out += k_prefix;
+    out += "try 'omnidir-table --help' for more information\n";
+    return out;
+}
+
+// An axis's limits, A:B with A below B, both finite.
+std::optional<axis_limits> limits_of(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    axis_limits l{};
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const auto lo = std::from_chars(begin, begin + colon, l.lo);
+    const auto hi = std::from_chars(begin + colon + 1, end, l.hi);
+    if (lo.ec != std::errc() || lo.ptr != begin + colon || hi.ec != std::errc() || hi.ptr != end ||
+        !std::isfinite(l.lo) || !std::isfinite(l.hi) || !(l.lo < l.hi))
+        return std::nullopt;
+    return l;
+}
+
+axis_limits limits_for(const std::string& text, const std::string& option) {
+    const std::optional<axis_limits> l = limits_of(text);
+    if (!l)
+        throw CLI::ValidationError(option, "'" + text + "' is no A:B with A below B");
+    return *l;
+}
 
 value_list values_of(const std::string& listed, const std::string& option) {
     std::string error;
@@ -21,58 +98,87 @@ value_list values_of(const std::string& listed, const std::string& option) {
 } // namespace
 
 command_line parse_command_line(int argc, char** argv) {
-    CLI::App app{"Directivity of an omnidirectional pattern from its beamwidth and pointing "
-                 "angle Theta, for many pairs at once: the dialog's numbers, bit for bit.",
+    CLI::App app{wrapped("Directivity of an omnidirectional pattern from its beamwidth and "
+                         "pointing angle Theta, for many pairs at once: the dialog's numbers, bit "
+                         "for bit.",
+                         k_help_width),
                  "omnidir-table"};
-    app.set_version_flag("--version", "omnidir-table " OMNIDIR_VERSION);
+    app.get_formatter()->column_width(k_help_name_column);
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version",
+                         "omnidir-table (omnidir) " OMNIDIR_VERSION "\n" OMNIDIR_COPYRIGHT "\n"
+                         "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
+                         "This is free software: you are free to change and "
+                         "redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.",
+                         "Print the version and the licence and exit");
 
     std::string beamwidth_arg, theta_arg, beamwidths, thetas, input, wanted, output, plot;
-    std::string format = "csv";
+    std::string format = "csv", title, xlim, ylim;
     int digits = 2;
+    bool quiet = false;
     // Each option shows the form of its value alone: which options go together is said in the
     // descriptions and checked after parsing.
-    CLI::Option* pos_b =
-        app.add_option("BEAMWIDTH", beamwidth_arg, "A beamwidth in degrees, with THETA; or a list")
-            ->option_text("LIST");
+    CLI::Option* pos_b = app.add_option("BEAMWIDTH", beamwidth_arg,
+                                        described("A beamwidth in degrees, with THETA; or a list"))
+                             ->option_text("LIST");
     CLI::Option* pos_t =
-        app.add_option("THETA", theta_arg, "A Theta in degrees; or a list")->option_text("LIST");
+        app.add_option("THETA", theta_arg, described("A Theta in degrees; or a list"))
+            ->option_text("LIST");
     CLI::Option* opt_b =
         app.add_option("-b,--beamwidth", beamwidths,
-                       "Beamwidths in degrees: values and ranges START:STOP[:STEP], "
-                       "comma-separated; every combination with --theta")
+                       described("Beamwidths in degrees: values and ranges START:STOP[:STEP], "
+                                 "comma-separated; every combination with --theta"))
             ->option_text("LIST");
-    CLI::Option* opt_t = app.add_option("-t,--theta", thetas, "Theta values in degrees, as above")
-                             ->option_text("LIST");
+    CLI::Option* opt_t =
+        app.add_option("-t,--theta", thetas, described("Theta values in degrees, as above"))
+            ->option_text("LIST");
     CLI::Option* opt_i =
         app.add_option("-i,--input", input,
-                       "Pairs from FILE, or standard input for -: one a line, comma- or "
-                       "blank-separated, # comments, a header line allowed")
+                       described("Pairs from FILE, or standard input for -: one a line, comma- "
+                                 "or blank-separated, # comments, a header line allowed"))
             ->option_text("FILE|-");
     CLI::Option* opt_inv = app.add_option("--inverse", wanted,
-                                          "The beamwidth whose estimate is D dB at each --theta, "
-                                          "below the formula's minimum near 185.185 degrees")
+                                          described("The beamwidth whose estimate is D dB at each "
+                                                    "--theta, below the formula's minimum near "
+                                                    "185.185 degrees"))
                                ->option_text("D");
-    app.add_option("-f,--format", format, "csv (the default), tsv, table or json")
+    app.add_option("-f,--format", format, described("csv (the default), tsv, table or json"))
         ->check(CLI::IsMember({"csv", "tsv", "table", "json"}))
         ->option_text("FORMAT");
-    app.add_option("-d,--digits", digits, "Decimals of every number, 0 to 9 (default 2)")
+    app.add_option("-d,--digits", digits, described("Decimals of every number, 0 to 9 (default 2)"))
         ->check(CLI::Range(0, k_max_digits))
         ->option_text("N");
-    app.add_option("-o,--output", output, "Write the rows to FILE, not to standard output")
+    app.add_option("-o,--output", output,
+                   described("Write the rows to FILE, not to standard output"))
         ->option_text("FILE");
+    app.add_flag("-q,--quiet", quiet,
+                 described("No warnings about rows (errors are still reported)"));
     CLI::Option* opt_plot =
         app.add_option("--plot", plot,
-                       "Also plot the estimate against beamwidth, one curve per "
-                       "Theta, as SVG into FILE")
+                       described("Also plot the estimate against beamwidth, one curve per "
+                                 "Theta, into FILE: SVG, PNG or PDF by its extension"))
             ->option_text("FILE");
+    CLI::Option* opt_title =
+        app.add_option("--title", title, described("The plot's title"))->option_text("TEXT");
+    CLI::Option* opt_xlim =
+        app.add_option("--xlim", xlim, described("The plot's beamwidths from A to B degrees"))
+            ->option_text("A:B");
+    CLI::Option* opt_ylim =
+        app.add_option("--ylim", ylim, described("The plot's directivities from A to B dB"))
+            ->option_text("A:B");
+    opt_title->needs(opt_plot);
+    opt_xlim->needs(opt_plot);
+    opt_ylim->needs(opt_plot);
 
     pos_b->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
     pos_t->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
     opt_b->needs(opt_t);
     opt_i->excludes(opt_b)->excludes(opt_t)->excludes(opt_inv);
     opt_inv->excludes(opt_b)->needs(opt_t)->excludes(opt_plot);
-    app.footer("Exit status: 0 when every row was written, 1 when a row failed (each failure is "
-               "reported on standard error), 2 for a usage error.");
+    app.footer(wrapped("Exit status: 0 when every row was written, 1 when a row failed (each "
+                       "failure is reported on standard error), 2 for a usage error.",
+                       k_help_width));
 
     table_request r;
     try {
@@ -99,6 +205,22 @@ command_line parse_command_line(int argc, char** argv) {
             throw CLI::ValidationError("no pairs: give BEAMWIDTH THETA, --beamwidth with "
                                        "--theta, --input, or --inverse with --theta");
         }
+        if (!plot.empty()) {
+            const std::optional<plot_format> f = plot_format_for(plot);
+            if (!f)
+                throw CLI::ValidationError("--plot", plot + ": the format goes by the extension, "
+                                                            ".svg, .png or .pdf");
+            r.plot_as = *f;
+        }
+        if (opt_title->count() > 0) {
+            if (!plot_text(title))
+                throw CLI::ValidationError("--title", "the title is not printable UTF-8 text");
+            r.plot.title = title;
+        }
+        if (opt_xlim->count() > 0)
+            r.plot.beamwidths = limits_for(xlim, "--xlim");
+        if (opt_ylim->count() > 0)
+            r.plot.directivities = limits_for(ylim, "--ylim");
         if (!plot.empty() && r.source == input_source::values &&
             r.thetas.size() > plot_data::k_max_curves) {
             throw CLI::ValidationError("--plot", "a plot takes at most " +
@@ -106,11 +228,16 @@ command_line parse_command_line(int argc, char** argv) {
                                                      " Theta values");
         }
     } catch (const CLI::ParseError& e) {
-        const int shown = app.exit(e);
-        return command_line{std::nullopt, shown == 0 ? exit_status::ok : exit_status::usage};
+        if (e.get_exit_code() == 0) { // --help or --version, on standard output
+            app.exit(e);
+            return command_line{std::nullopt, exit_status::ok};
+        }
+        std::fputs(usage_message(e).c_str(), stderr);
+        return command_line{std::nullopt, exit_status::usage};
     }
     r.format = *output_format_named(format);
     r.digits = digits;
+    r.quiet = quiet;
     r.output_path = output;
     r.plot_path = plot;
     return command_line{std::move(r), exit_status::ok};

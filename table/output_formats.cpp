@@ -48,17 +48,33 @@ std::size_t render_fixed(float value, int digits, char* out) {
     std::size_t first = 0;
     while (first < w && field[first] == ' ')
         ++first;
-    std::size_t length = w - first;
-    if (digits == 0 && length > 1 && field[w - 1] == '.')
-        --length;
-    for (std::size_t i = 0; i < length; ++i)
-        out[i] = field[first + i];
+    // With no decimals the renderer leaves a bare point, at the end ("12.") or before the
+    // exponent of its zero form ("0.E+00"): neither is a number a JSON reader accepts, and the
+    // point says nothing, so it goes wherever it stands.
+    std::size_t length = 0;
+    for (std::size_t i = first; i < w; ++i) {
+        const bool bare_point =
+            digits == 0 && field[i] == '.' && i > first && (i + 1 == w || field[i + 1] == 'E');
+        if (!bare_point)
+            out[length++] = field[i];
+    }
     return length;
 }
 
 std::string rendered(float value, int digits) {
     char text[k_render_width];
     return std::string(text, render_fixed(value, digits, text));
+}
+
+std::optional<int> digits_showing(float value, int digits) {
+    for (int d = digits; d <= k_max_digits; ++d) {
+        char text[k_render_width];
+        const std::string_view t(text, render_fixed(value, d, text));
+        // The zero form's exponent has digits of its own: only the mantissa counts.
+        if (t.substr(0, t.find('E')).find_first_of("123456789") != std::string_view::npos)
+            return d;
+    }
+    return std::nullopt;
 }
 
 bool output_sink::flush() {
@@ -142,10 +158,19 @@ void row_writer::cell(std::string_view text, std::size_t column) {
 }
 
 void row_writer::row(float beamwidth, float theta, float directivity) {
+    row(beamwidth, digits_, theta, directivity);
+}
+
+void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float directivity) {
     if (format_ == output_format::json && !first_row_)
         sink_.write(",\n");
     first_row_ = false;
-    cell(inputs_.text(beamwidth), 0);
+    if (beamwidth_digits == digits_) {
+        cell(inputs_.text(beamwidth), 0);
+    } else {
+        char text[k_render_width];
+        cell(std::string_view(text, render_fixed(beamwidth, beamwidth_digits, text)), 0);
+    }
     cell(inputs_.text(theta), 1);
     char text[k_render_width];
     cell(std::string_view(text, render_fixed(directivity, digits_, text)), 2);

@@ -20,10 +20,14 @@ constexpr int k_render_width = 50;
 
 // `value` as the dialog prints it with `digits` decimals, without the field's leading blanks.
 // Never asterisks: the field is wide enough for every value. With no decimals the bare point
-// the renderer leaves is dropped ("12", not "12."). Returns the length written into `out`, which
-// has room for k_render_width characters.
+// the renderer leaves is dropped ("12", not "12."; "0E+00", not "0.E+00"), so that every text is
+// also a JSON number. Returns the length written into `out`, which has room for k_render_width
+// characters.
 std::size_t render_fixed(float value, int digits, char* out);
 std::string rendered(float value, int digits);
+// The fewest decimals, from `digits` up to k_max_digits, that show a nonzero `value` as nonzero
+// ("0.00" says zero of a beamwidth of 1e-8); nullopt when even the most show only zeros.
+std::optional<int> digits_showing(float value, int digits);
 
 // A stream written in large blocks; remembers the first write error (an errno value).
 class output_sink {
@@ -72,6 +76,8 @@ class row_writer {
         : sink_(sink), format_(format), digits_(digits), inputs_(digits) {}
     void begin();
     void row(float beamwidth, float theta, float directivity);
+    // A row whose beamwidth needs more decimals than the others to show.
+    void row(float beamwidth, int beamwidth_digits, float theta, float directivity);
     void end();
 
   private:

@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "dialog/directivity.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
-#include "table/svg_plot.h"
+#include "table/row_warnings.h"
 
 namespace omnidir::table {
 namespace {
-
-constexpr float k_theta_low = 0.0f;
-constexpr float k_theta_high = 180.0f;
 
 struct file_closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -48,8 +48,8 @@ std::string pair_text(std::string_view beamwidth, std::string_view theta) {
 // The rows of one run, their messages, and whether any failed.
 class row_sink {
   public:
-    row_sink(row_writer& writer, plot_data* plot, int digits)
-        : writer_(writer), plot_(plot), digits_(digits) {}
+    row_sink(row_writer& writer, plot_data* plot, int digits, bool quiet)
+        : writer_(writer), plot_(plot), digits_(digits), quiet_(quiet) {}
 
     // Warns about a value only when asked: command-line values are warned about once each.
     bool pair(float beamwidth, std::string_view beamwidth_text, float theta,
@@ -66,10 +66,9 @@ class row_sink {
                  ": the estimate is infinite at a beamwidth or Theta of zero");
             return false;
         }
-        if (warn_beamwidth)
-            beamwidth_warning(beamwidth, beamwidth_text, from);
-        if (warn_theta)
-            theta_warning(theta, theta_text, from);
+        if (past_minimum(beamwidth))
+            warn(warning_kind::past_minimum, beamwidth_text, from, warn_beamwidth);
+        theta_warnings(theta, theta_text, o.value, from, warn_theta);
         row(beamwidth, theta, theta_text, o.value);
         return true;
     }
@@ -85,17 +84,24 @@ class row_sink {
         }
     }
 
-    void beamwidth_warning(float beamwidth, std::string_view text, const row_origin& from) {
-        if (beamwidth > branch_end())
-            say("warning: " + from.prefix() + "beamwidth " + std::string(text) +
-                " is past the formula's minimum near " + rendered(branch_end(), 3) +
-                " degrees, where the estimate rises again");
+    // The rows of an inverse search: no plot takes them.
+    void inverse_row(float beamwidth, int beamwidth_digits, float theta, float directivity) {
+        writer_.row(beamwidth, beamwidth_digits, theta, directivity);
     }
 
-    void theta_warning(float theta, std::string_view text, const row_origin& from) {
-        if (!(theta >= k_theta_low && theta <= k_theta_high))
-            say("warning: " + from.prefix() + "Theta " + std::string(text) +
-                " is outside 0 to 180 degrees");
+    void theta_warnings(float theta, std::string_view text, float directivity,
+                        const row_origin& from, bool asked) {
+        if (theta_outside(theta))
+            warn(warning_kind::theta_outside, text, from, asked);
+        if (aiming_above_60_db(theta, directivity))
+            warn(warning_kind::aiming_above_60_db, text, from, asked);
+    }
+
+    // The warnings held back, one line for each kind.
+    void summarise_warnings() {
+        for (const std::string& line : warnings_.summary())
+            if (!quiet_)
+                say("warning: " + line);
     }
 
     void fail(const std::string& message) {
@@ -106,9 +112,16 @@ class row_sink {
     int digits() const { return digits_; }
 
   private:
+    void warn(warning_kind kind, std::string_view text, const row_origin& from, bool asked) {
+        if (warnings_.note(kind, asked) && !quiet_)
+            say("warning: " + from.prefix() + warning_text(kind, text));
+    }
+
     row_writer& writer_;
     plot_data* plot_;
     int digits_;
+    bool quiet_;
+    warning_tally warnings_;
     bool failed_ = false;
     bool plot_full_ = false;
 };
@@ -131,15 +144,30 @@ void run_values(const table_request& r, row_sink& rows) {
     }
 }
 
+// The smallest beamwidth that the most decimals show.
+constexpr float k_smallest_shown = 1e-9f;
+
 void run_inverse(const table_request& r, row_sink& rows) {
     for (std::uint64_t j = 0; j < r.thetas.size(); ++j) {
         const typed_value t = r.thetas.at(j);
         const inverse_outcome o = find_beamwidth(r.wanted.value, t.value, k_degrees_to_radians);
         switch (o.kind) {
-        case inverse_kind::found:
-            rows.theta_warning(t.value, t.text, row_origin{});
-            rows.row(o.beamwidth, t.value, t.text, o.directivity);
+        case inverse_kind::found: {
+            // A beamwidth below the last decimal gets the decimals it needs to show, or none.
+            const std::optional<int> shown = o.beamwidth > 0.0f
+                                                 ? digits_showing(o.beamwidth, rows.digits())
+                                                 : std::optional<int>(rows.digits());
+            if (!shown) {
+                rows.fail(r.wanted.text + " dB at Theta " + t.text + " needs a beamwidth below " +
+                          rendered(k_smallest_shown, k_max_digits) +
+                          " degrees, too small to show with " + std::to_string(k_max_digits) +
+                          " decimals");
+                break;
+            }
+            rows.theta_warnings(t.value, t.text, o.directivity, row_origin{}, true);
+            rows.inverse_row(o.beamwidth, *shown, t.value, o.directivity);
             break;
+        }
         case inverse_kind::out_of_reach:
             rows.fail("no beamwidth gives " + r.wanted.text + " dB at Theta " + t.text +
                       ": up to the formula's minimum near " + rendered(branch_end(), 3) +
@@ -194,10 +222,31 @@ file_handle open_file(const std::string& path, const char* mode) {
     return file_handle(std::fopen(path.c_str(), mode));
 }
 
+// A directory opens for reading and fails only at the first read, after the header is out: it
+// is refused with the files that cannot be opened, before anything is written. "-" is no name.
+bool names_a_directory(const std::string& path) {
+    std::error_code ignored;
+    return path != "-" && std::filesystem::is_directory(path, ignored);
+}
+
+// The first of the command line's files that is a directory, or nothing.
+std::optional<std::string> directory_named(const table_request& r) {
+    if (r.source == input_source::file && names_a_directory(r.input_path))
+        return "cannot open " + r.input_path;
+    for (const std::string* path : {&r.output_path, &r.plot_path})
+        if (names_a_directory(*path))
+            return "cannot create " + *path;
+    return std::nullopt;
+}
+
 } // namespace
 
 exit_status run_table(const table_request& r) {
     // Every file the command line names is opened before anything is written.
+    if (const std::optional<std::string> refused = directory_named(r)) {
+        say(*refused + ": " + system_text(EISDIR));
+        return exit_status::usage;
+    }
     file_handle input;
     std::FILE* in = stdin;
     std::string input_name = "stdin";
@@ -234,7 +283,7 @@ exit_status run_table(const table_request& r) {
     output_sink sink(out);
     row_writer writer(sink, r.format, r.digits);
     plot_data plot;
-    row_sink rows(writer, plot_file ? &plot : nullptr, r.digits);
+    row_sink rows(writer, plot_file ? &plot : nullptr, r.digits, r.quiet);
     writer.begin();
     switch (r.source) {
     case input_source::values:
@@ -248,6 +297,7 @@ exit_status run_table(const table_request& r) {
         break;
     }
     writer.end();
+    rows.summarise_warnings();
 
     bool written = sink.flush();
     if (written && output && std::fclose(output.release()) != 0)
@@ -256,12 +306,20 @@ exit_status run_table(const table_request& r) {
         rows.fail("cannot write " + output_name + ": " +
                   system_text(sink.error() != 0 ? sink.error() : errno));
     if (plot_file) {
-        const std::string svg = svg_plot(plot.curves());
+        std::string drawing_error;
+        const std::optional<std::string> document =
+            plot_document(r.plot_as, plot.curves(), r.plot, drawing_error);
         std::FILE* f = plot_file.release();
-        const bool ok = std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-        const int error = errno;
-        if (std::fclose(f) != 0 || !ok)
-            rows.fail("cannot write " + r.plot_path + ": " + system_text(ok ? errno : error));
+        if (!document) {
+            std::fclose(f);
+            rows.fail("cannot draw " + r.plot_path + ": " + drawing_error);
+        } else {
+            const bool ok =
+                std::fwrite(document->data(), 1, document->size(), f) == document->size();
+            const int error = errno;
+            if (std::fclose(f) != 0 || !ok)
+                rows.fail("cannot write " + r.plot_path + ": " + system_text(ok ? errno : error));
+        }
     }
     return rows.failed() ? exit_status::row_failed : exit_status::ok;
 }

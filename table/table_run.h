@@ -7,6 +7,8 @@
 
 #include "table/exit_status.h"
 #include "table/output_formats.h"
+#include "table/plot_drawing.h"
+#include "table/plot_file.h"
 #include "table/value_ranges.h"
 
 namespace omnidir::table {
@@ -25,8 +27,11 @@ struct table_request {
     typed_value wanted{};   // the directivity an inverse search looks for
     output_format format = output_format::csv;
     int digits = 2;
+    bool quiet = false;      // no warnings; errors are still reported
     std::string output_path; // empty: standard output
     std::string plot_path;   // empty: no plot
+    plot_format plot_as = plot_format::svg;
+    plot_options plot;
 };
 
 exit_status run_table(const table_request& request);

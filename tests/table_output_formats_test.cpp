@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,79 @@ TEST(OutputFormats, NumbersAreTheRenderersWithoutTheFieldsBlanks) {
         {3.4028235e38f, 1, "340282346638528859811704183484516925440.0"},
         {-3.4028235e38f, 9, "-340282346638528859811704183484516925440.000000000"},
         {std::bit_cast<float>(1u), 2, "0.00E+00"}, // subnormal: the renderer's zero form
+        {std::bit_cast<float>(1u), 0, "0E+00"},    // ... without its bare point
     };
     for (const render_case& c : cases)
         EXPECT_EQ(rendered(c.value, c.digits), c.text) << c.value << " " << c.digits;
+}
+
+// The number grammar of JSON (RFC 8259): -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+bool json_number(const std::string& t) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    const std::size_t integer_from = i;
+    const std::size_t integer = digits();
+    if (integer == 0 || (integer > 1 && t[integer_from] == '0'))
+        return false;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
+TEST(OutputFormats, EveryTextIsAJsonNumberAtEveryNumberOfDecimals) {
+    const std::uint32_t bits[] = {
+        0x00000000, 0x80000000, // zeros
+        0x00000001, 0x80000001, // the smallest subnormals: the renderer's zero form
+        0x007FFFFF, 0x00800000, // the largest subnormal, the smallest normal
+        0x3F000000, 0xBF000000, // 0.5: a leading zero
+        0x3B83126F, 0xBB83126F, // 0.004: rounds to zero
+        0x3F7FBE77,             // 0.999: carries into the integer
+        0x41480000, 0x501502F9, // 12.5, 1e10
+        0x7F7FFFFF, 0xFF7FFFFF, // the largest finite values
+    };
+    for (std::uint32_t b : bits)
+        for (int digits = 0; digits <= k_max_digits; ++digits)
+            EXPECT_TRUE(json_number(rendered(std::bit_cast<float>(b), digits)))
+                << std::hex << b << " " << std::dec << digits << ": "
+                << rendered(std::bit_cast<float>(b), digits);
+}
+
+struct showing_case {
+    float value;
+    int digits;
+    std::optional<int> shown;
+};
+
+TEST(OutputFormats, TheDecimalsThatShowASmallValueAsNonzero) {
+    const showing_case cases[] = {
+        {30.0f, 2, 2},
+        {0.006f, 2, 2}, // shows as 0.01
+        {0.004f, 2, 3}, // 0.00, then 0.004
+        {1e-8f, 2, 8},  // the inverse search's beamwidth for 100 dB
+        {1e-8f, 9, 9},  // never fewer than asked for
+        {6e-10f, 2, 9}, // rounds up to the last of nine decimals
+        {4e-10f, 2, std::nullopt},
+        {std::bit_cast<float>(1u), 0, std::nullopt}, // the zero form's exponent is no digit
+    };
+    for (const showing_case& c : cases)
+        EXPECT_EQ(digits_showing(c.value, c.digits), c.shown) << c.value << " " << c.digits;
 }
 
 TEST(OutputFormats, TwoDecimalsAreTheDialogsSevenCharacterField) {

@@ -8,10 +8,13 @@ seeded random pairs, typed in the forms the dialog reads) goes through the dialo
 answered y with a log file, and through omnidir-table --input -. Every result in
 the log file must equal the table's directivity column, and every echoed beamwidth
 and Theta the table's own columns where the dialog's narrower field shows the whole
-number. Exit status 0 when all agree, 1 otherwise.
+number. The same lines as JSON, at every number of decimals from 0 to 9, must be read
+by a JSON parser, and give the CSV's numbers at two. Exit status 0 when all agree, 1
+otherwise.
 """
 
 import argparse
+import json
 import math
 import os
 import random
@@ -114,6 +117,24 @@ def table_rows(table, lines):
     return [tuple(row.split(",")) for row in out[1:-1]]
 
 
+def refuse(name):
+    raise ValueError("%s is no JSON number" % name)
+
+
+def json_rows(table, lines, digits):
+    """The same rows as JSON at `digits` decimals, read by a JSON parser, each number's text."""
+    p = subprocess.run([table, "--input", "-", "-f", "json", "-d", str(digits)],
+                       input=("\n".join(lines) + "\n").encode(), capture_output=True)
+    if p.returncode != 0:
+        sys.exit("omnidir-table -f json ended with status %d: %s" % (p.returncode, p.stderr[-500:]))
+    try:
+        rows = json.loads(p.stdout.decode(), parse_float=str, parse_int=str,
+                          parse_constant=refuse)
+    except ValueError as e:
+        sys.exit("omnidir-table -f json -d %d: not JSON: %s" % (digits, e))
+    return [(r["beamwidth_deg"], r["theta_deg"], r["directivity_db"]) for r in rows]
+
+
 def whole(field):
     """The dialog's field shows the whole number: no asterisks, no cut exponent form."""
     return "*" not in field and "E" not in field
@@ -148,7 +169,15 @@ def main():
                 if mismatches <= 10:
                     print("%r: the dialog shows %r, the table %r" %
                           (line, dialog_field, table_field))
-    print("%d pairs, %d numbers compared, %d differ" % (len(pairs), compared, mismatches))
+    # The same rows as JSON: valid at every number of decimals, and at two the CSV's numbers.
+    table = os.path.abspath(args.table)
+    for digits in range(0, 10):
+        rows = json_rows(table, lines, digits)
+        if len(rows) != len(pairs) or (digits == 2 and rows != tabled):
+            mismatches += 1
+            print("JSON at %d decimals: %d rows, not the CSV's" % (digits, len(rows)))
+    print("%d pairs, %d numbers compared, %d differ; JSON read back at 0 to 9 decimals" %
+          (len(pairs), compared, mismatches))
     return 1 if mismatches else 0
 
 

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""The table tool's SVG plot: well-formed, the curves and legend it should hold, and drawn.
+"""The table tool's plot as SVG, PNG and PDF: well-formed, the curves and legend it should
+hold, and drawn.
 
 Usage: table_plot.py --table OMNIDIR_TABLE
 
-Each plot is checked with `xmllint --noout`, read as XML for its curves and labels,
-rendered to PNG with `rsvg-convert` and decoded here: the image must not be blank and
-must show each curve's colour. Exit status 0 when every check passed, 1 otherwise, 2 when
-xmllint or rsvg-convert is not installed (the message names the package).
+Each SVG plot is checked with `xmllint --noout`, read as XML for its curves (each with a
+dash pattern of its own) and labels, and rendered to PNG with `rsvg-convert`. Each PNG
+plot is decoded here, every chunk's CRC checked. Each PDF plot is checked with `pdfinfo`
+(its title too), its text read with `pdftotext` for the labels and legend, and rendered
+with `pdftoppm`. Every image must not be blank and must show each curve's colour. Exit
+status 0 when every check passed, 1 otherwise, 2 when one of the tools is not installed
+(the message names the package).
 """
 
 import argparse
+import collections
 import os
 import shutil
 import struct
@@ -37,10 +42,13 @@ def png_pixels(path):
     with open(path, "rb") as f:
         data = f.read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    assert data[-12:] == b"\0\0\0\0IEND\xaeB`\x82", "no IEND chunk at the end"
     pos, idat, header = 8, b"", None
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
+        crc = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])[0]
+        assert zlib.crc32(kind + body) == crc, "chunk %r: bad CRC" % kind
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
         elif kind == b"IDAT":
@@ -70,7 +78,7 @@ def png_pixels(path):
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
                 pred = left if pa <= pb and pa <= pc else up if pb <= pc else up_left
                 line[i] = (line[i] + pred) & 0xFF
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        rows.append(list(zip(line[0::channels], line[1::channels], line[2::channels])))
         previous = line
     return width, height, rows
 
@@ -79,22 +87,52 @@ def near(a, b, tolerance=40):
     return sum(abs(x - y) for x, y in zip(a, b)) <= tolerance
 
 
-def plot(table, work, name, args, curves, points, thetas):
-    svg = os.path.join(work, name + ".svg")
-    png = os.path.join(work, name + ".png")
-    p = subprocess.run([table] + args + ["--plot", svg], capture_output=True)
+TITLE = "Omnidirectional directivity against beamwidth"
+LABELS = ["Beamwidth (degrees)", "Directivity (dB)", "Theta"]
+
+
+def check_image(name, png, size, curves):
+    """The rendered or written image: its size, not blank, each curve's colour."""
+    try:
+        width, height, rows = png_pixels(png)
+    except (AssertionError, OSError, zlib.error, struct.error) as e:
+        check(False, "%s: not a good PNG: %s" % (name, e))
+        return
+    check((width, height) == size, "%s: image size %dx%d" % (name, width, height))
+    counts = collections.Counter(px for row in rows for px in row)
+    background = rows[0][0]
+    inked = sum(n for px, n in counts.items() if not near(px, background, 30))
+    check(inked > width * height // 50,
+          "%s: only %d of %d pixels differ from the background" % (name, inked, width * height))
+    scale = width // 800
+    for k, colour in enumerate(COLOURS[:curves]):
+        seen = sum(n for px, n in counts.items() if near(px, colour))
+        check(seen >= 30 * scale * scale,
+              "%s: the colour of curve %d shows in %d pixels" % (name, k + 1, seen))
+
+
+def run(table, name, args, path, curves, points):
+    p = subprocess.run([table] + args + ["--plot", path], capture_output=True)
     check(p.returncode == 0, "%s: status %d, %r" % (name, p.returncode, p.stderr))
     check(len(p.stdout.decode().splitlines()) == 1 + curves * points,
           "%s: the table rows beside the plot" % name)
+
+
+def svg_plot(table, work, name, args, curves, points, thetas, title=TITLE):
+    svg = os.path.join(work, name + ".svg")
+    png = os.path.join(work, name + ".svg.png")
+    run(table, name + ".svg", args, svg, curves, points)
+    name += ".svg"
 
     lint = subprocess.run(["xmllint", "--noout", svg], capture_output=True)
     check(lint.returncode == 0 and lint.stderr == b"", "%s: xmllint: %r" % (name, lint.stderr))
 
     root = ET.parse(svg).getroot()
     texts = ["".join(t.itertext()) for t in root.iter(SVG + "text")]
-    for label in ["Beamwidth (degrees)", "Directivity (dB)", "Theta",
-                  "Omnidirectional directivity against beamwidth"]:
+    for label in LABELS + [title]:
         check(label in texts, "%s: the text %r" % (name, label))
+    check(root.find(SVG + "title") is not None and root.find(SVG + "title").text == title,
+          "%s: the document's title" % name)
     for theta in thetas:
         check(theta + "\u00b0" in texts, "%s: the legend entry for Theta %s" % (name, theta))
     lines = root.findall(".//" + SVG + "polyline")
@@ -102,20 +140,43 @@ def plot(table, work, name, args, curves, points, thetas):
         check(len(lines) == curves, "%s: %d curves drawn, %d wanted" % (name, len(lines), curves))
         for line in lines:
             check(len(line.get("points").split()) == points, "%s: points of a curve" % name)
+        dashes = [line.get("stroke-dasharray") for line in lines]
+        check(len(set(dashes)) == curves, "%s: a dash pattern for each curve: %r" % (name, dashes))
     check(len(root.findall(".//" + SVG + "circle")) == curves * points,
           "%s: a mark on each point" % name)
 
     r = subprocess.run(["rsvg-convert", "-o", png, svg], capture_output=True)
     check(r.returncode == 0, "%s: rsvg-convert: %r" % (name, r.stderr))
-    width, height, rows = png_pixels(png)
-    check((width, height) == (800, 500), "%s: image size %dx%d" % (name, width, height))
-    background = rows[0][0]
-    inked = sum(1 for row in rows for px in row if not near(px, background, 30))
-    check(inked > width * height // 50,
-          "%s: only %d of %d pixels differ from the background" % (name, inked, width * height))
-    for k, colour in enumerate(COLOURS[:curves]):
-        seen = sum(1 for row in rows for px in row if near(px, colour))
-        check(seen >= 30, "%s: the colour of curve %d shows in %d pixels" % (name, k + 1, seen))
+    check_image(name, png, (800, 500), curves)
+    return texts
+
+
+def png_plot(table, work, name, args, curves, points):
+    png = os.path.join(work, name + ".png")
+    run(table, name + ".png", args, png, curves, points)
+    check_image(name + ".png", png, (1600, 1000), curves)
+
+
+def pdf_plot(table, work, name, args, curves, points, thetas, title=TITLE):
+    pdf = os.path.join(work, name + ".pdf")
+    run(table, name + ".pdf", args, pdf, curves, points)
+    name += ".pdf"
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True)
+    check(info.returncode == 0 and info.stderr == b"", "%s: pdfinfo: %r" % (name, info.stderr))
+    fields = dict(line.split(":", 1) for line in info.stdout.decode().splitlines() if ":" in line)
+    check(fields.get("Pages", "").strip() == "1", "%s: one page" % name)
+    check(fields.get("Title", "").strip() == title, "%s: the document's title" % name)
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True).stdout.decode()
+    lines = [line.strip() for line in text.splitlines()]
+    for label in LABELS + [title]:
+        check(label in lines, "%s: the text %r" % (name, label))
+    for theta in thetas:
+        check(theta + "\u00b0" in lines, "%s: the legend entry for Theta %s" % (name, theta))
+    prefix = os.path.join(work, name)
+    r = subprocess.run(["pdftoppm", "-png", "-r", "72", "-singlefile", pdf, prefix],
+                       capture_output=True)
+    check(r.returncode == 0, "%s: pdftoppm: %r" % (name, r.stderr))
+    check_image(name, prefix + ".png", (800, 500), curves)
 
 
 def main():
@@ -124,15 +185,31 @@ def main():
     args = parser.parse_args()
     table = os.path.abspath(args.table)
     missing = [f"{tool} ({package})" for tool, package in
-               (("xmllint", "libxml2-utils"), ("rsvg-convert", "librsvg2-bin"))
+               (("xmllint", "libxml2-utils"), ("rsvg-convert", "librsvg2-bin"),
+                ("pdfinfo", "poppler-utils"), ("pdftotext", "poppler-utils"),
+                ("pdftoppm", "poppler-utils"))
                if shutil.which(tool) is None]
     if missing:
         print("table_plot.py: not installed: " + ", ".join(missing), file=sys.stderr)
         return 2
     with tempfile.TemporaryDirectory() as work:
-        plot(table, work, "sweep", ["-b", "5:180:5", "-t", "10,30,60,90"], 4, 36,
-             ["10", "30", "60", "90"])
-        plot(table, work, "one_point", ["30", "90"], 1, 1, ["90"])
+        sweep = ["-b", "5:180:5", "-t", "10,30,60,90"]
+        thetas = ["10", "30", "60", "90"]
+        svg_plot(table, work, "sweep", sweep, 4, 36, thetas)
+        png_plot(table, work, "sweep", sweep, 4, 36)
+        pdf_plot(table, work, "sweep", sweep, 4, 36, thetas)
+        for kind in (svg_plot, pdf_plot):
+            kind(table, work, "one_point", ["30", "90"], 1, 1, ["90"])
+        png_plot(table, work, "one_point", ["30", "90"], 1, 1)
+        # A title of one's own, and axes cut to given limits: the ticks stay inside them.
+        title = "Mast 3 & <north> \u2013 \u0398 sweep"
+        limited = sweep + ["--title", title, "--xlim", "20:120", "--ylim=-2:12"]
+        texts = svg_plot(table, work, "limited", limited, 4, 36, thetas, title)
+        for inside in ["20", "120", "-2", "12"]:
+            check(inside in texts, "limited.svg: the tick label %r" % inside)
+        for outside in ["140", "180", "14", "-4"]:
+            check(outside not in texts, "limited.svg: no tick label %r" % outside)
+        pdf_plot(table, work, "limited", limited, 4, 36, thetas, title)
     print("%d checks failed" % len(failures) if failures else "plots well-formed and drawn")
     return 1 if failures else 0
 

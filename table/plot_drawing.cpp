@@ -1,0 +1,221 @@
+// The plot's layout and drawing.
+#include "table/plot_drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace omnidir::table {
+namespace {
+
+constexpr double k_left = 80;   // room for the directivity labels
+constexpr double k_right = 180; // room for the legend
+constexpr double k_top = 60;    // room for the title
+constexpr double k_bottom = 70; // room for the beamwidth labels
+constexpr std::size_t k_marked_points = 40;
+constexpr int k_ticks_wanted = 6;
+constexpr double k_legend_sample = 36; // long enough to show a whole dash pattern
+
+constexpr colour k_black{0, 0, 0};
+constexpr colour k_white{255, 255, 255};
+constexpr colour k_grid{0xe0, 0xe0, 0xe0};
+
+// Colours that stay apart from each other on white, and for readers with red-green deficiency.
+constexpr std::array<colour, plot_data::k_max_curves> k_colours = {{{0x1f, 0x77, 0xb4},
+                                                                    {0xd6, 0x27, 0x28},
+                                                                    {0x2c, 0xa0, 0x2c},
+                                                                    {0xff, 0x7f, 0x0e},
+                                                                    {0x94, 0x67, 0xbd},
+                                                                    {0x8c, 0x56, 0x4b},
+                                                                    {0xe3, 0x77, 0xc2},
+                                                                    {0x7f, 0x7f, 0x7f},
+                                                                    {0xbc, 0xbd, 0x22},
+                                                                    {0x17, 0xbe, 0xcf}}};
+// And dash patterns that stay apart when the colours print as greys: solid, dashed, dotted,
+// dash-dot and their longer and doubled forms.
+const std::array<std::vector<double>, plot_data::k_max_curves> k_dashes = {{{},
+                                                                            {8, 4},
+                                                                            {2, 3},
+                                                                            {8, 3, 2, 3},
+                                                                            {14, 4},
+                                                                            {8, 3, 2, 3, 2, 3},
+                                                                            {4, 4},
+                                                                            {14, 3, 2, 3},
+                                                                            {2, 6},
+                                                                            {14, 3, 8, 3}}};
+
+std::string number(double v, int decimals) {
+    if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals))
+        v = 0.0; // no "-0"
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    return std::string(text, r.ptr);
+}
+
+struct scale {
+    double lo, hi, from, to; // data [lo, hi] onto [from, to]
+    double operator()(double v) const { return from + (v - lo) / (hi - lo) * (to - from); }
+};
+
+// The step of round ticks for [lo, hi], and the decimals its labels need.
+struct round_step {
+    double step;
+    int decimals;
+};
+
+round_step step_for(double lo, double hi) {
+    const double raw = (hi - lo) / k_ticks_wanted;
+    int e = static_cast<int>(std::floor(std::log10(raw)));
+    const double norm = raw / std::pow(10.0, e);
+    int m = norm < 1.5 ? 1 : norm < 3.0 ? 2 : norm < 7.0 ? 5 : 10;
+    if (m == 10) {
+        m = 1;
+        ++e;
+    }
+    return round_step{m * std::pow(10.0, e), std::max(0, -e)};
+}
+
+// The axis: its ticks and the data range it spans.
+struct axis {
+    axis_ticks ticks;
+    double lo, hi;
+};
+
+axis axis_for(double data_lo, double data_hi, const std::optional<axis_limits>& given) {
+    if (given)
+        return axis{ticks_within(given->lo, given->hi), given->lo, given->hi};
+    const axis_ticks t = round_ticks(data_lo, data_hi);
+    return axis{t, t.first, t.first + (t.count - 1) * t.step};
+}
+
+} // namespace
+
+bool plot_data::add(float theta, std::string_view theta_text, float beamwidth, float directivity) {
+    const auto same = [&](const plot_curve& c) {
+        return std::bit_cast<std::uint32_t>(c.theta) == std::bit_cast<std::uint32_t>(theta);
+    };
+    auto it = std::find_if(curves_.begin(), curves_.end(), same);
+    if (it == curves_.end()) {
+        if (curves_.size() == k_max_curves)
+            return false;
+        curves_.push_back(plot_curve{theta, std::string(theta_text), {}});
+        it = curves_.end() - 1;
+    }
+    it->points.push_back(plot_point{beamwidth, directivity});
+    return true;
+}
+
+axis_ticks round_ticks(double lo, double hi) {
+    if (!(hi > lo)) {
+        const double pad = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.1;
+        lo -= pad;
+        hi += pad;
+    }
+    const round_step s = step_for(lo, hi);
+    const double first = std::floor(lo / s.step + 1e-9) * s.step;
+    const int count = static_cast<int>(std::ceil((hi - first) / s.step - 1e-9)) + 1;
+    return axis_ticks{first, s.step, count, s.decimals};
+}
+
+axis_ticks ticks_within(double lo, double hi) {
+    const round_step s = step_for(lo, hi);
+    const double first = std::ceil(lo / s.step - 1e-9) * s.step;
+    const int count = static_cast<int>(std::floor((hi - first) / s.step + 1e-9)) + 1;
+    return axis_ticks{first, s.step, std::max(count, 0), s.decimals};
+}
+
+stroke curve_stroke(std::size_t k) {
+    return stroke{k_colours[k % k_colours.size()], 2, k_dashes[k % k_dashes.size()]};
+}
+
+void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_options& options) {
+    std::sort(curves.begin(), curves.end(),
+              [](const plot_curve& a, const plot_curve& b) { return a.theta < b.theta; });
+    double x_lo = std::numeric_limits<double>::infinity(), x_hi = -x_lo;
+    double y_lo = x_lo, y_hi = -x_lo;
+    for (plot_curve& c : curves) {
+        std::stable_sort(
+            c.points.begin(), c.points.end(),
+            [](const plot_point& a, const plot_point& b) { return a.beamwidth < b.beamwidth; });
+        for (const plot_point& p : c.points) {
+            x_lo = std::min(x_lo, static_cast<double>(p.beamwidth));
+            x_hi = std::max(x_hi, static_cast<double>(p.beamwidth));
+            y_lo = std::min(y_lo, static_cast<double>(p.directivity));
+            y_hi = std::max(y_hi, static_cast<double>(p.directivity));
+        }
+    }
+    if (x_lo > x_hi) { // nothing to draw: empty axes
+        x_lo = y_lo = 0.0;
+        x_hi = y_hi = 1.0;
+    }
+    const axis ax = axis_for(x_lo, x_hi, options.beamwidths);
+    const axis ay = axis_for(y_lo, y_hi, options.directivities);
+    const axis_ticks& xt = ax.ticks;
+    const axis_ticks& yt = ay.ticks;
+    const double x0 = k_left, x1 = k_plot_width - k_right, y0 = k_top,
+                 y1 = k_plot_height - k_bottom;
+    const scale sx{ax.lo, ax.hi, x0, x1};
+    const scale sy{ay.lo, ay.hi, y1, y0};
+
+    canvas.fill_rect(0, 0, k_plot_width, k_plot_height, k_white);
+    canvas.text((x0 + x1) / 2, 32, options.title, text_style{17, text_anchor::middle, true});
+
+    // Grid, frame, ticks and their labels.
+    const stroke grid{k_grid, 1, {}};
+    const stroke ink{k_black, 1, {}};
+    for (int i = 0; i < xt.count; ++i) {
+        const double x = sx(xt.first + i * xt.step);
+        canvas.line(x, y0, x, y1, grid);
+    }
+    for (int i = 0; i < yt.count; ++i) {
+        const double y = sy(yt.first + i * yt.step);
+        canvas.line(x0, y, x1, y, grid);
+    }
+    canvas.stroke_rect(x0, y0, x1 - x0, y1 - y0, ink);
+    for (int i = 0; i < xt.count; ++i) {
+        const double v = xt.first + i * xt.step;
+        canvas.line(sx(v), y1, sx(v), y1 + 5, ink);
+        canvas.text(sx(v), y1 + 20, number(v, xt.decimals), text_style{13, text_anchor::middle});
+    }
+    for (int i = 0; i < yt.count; ++i) {
+        const double v = yt.first + i * yt.step;
+        canvas.line(x0 - 5, sy(v), x0, sy(v), ink);
+        canvas.text(x0 - 9, sy(v) + 4.5, number(v, yt.decimals), text_style{13, text_anchor::end});
+    }
+    canvas.text((x0 + x1) / 2, k_plot_height - 22, "Beamwidth (degrees)",
+                text_style{14, text_anchor::middle});
+    canvas.text(24, (y0 + y1) / 2, "Directivity (dB)",
+                text_style{14, text_anchor::middle, false, true});
+
+    // The curves inside the frame (limits given may cut them), then the legend beside it.
+    canvas.begin_clip(x0, y0, x1 - x0, y1 - y0);
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        const plot_curve& c = curves[k];
+        const stroke s = curve_stroke(k);
+        if (c.points.size() > 1) {
+            std::vector<double> xy;
+            xy.reserve(2 * c.points.size());
+            for (const plot_point& p : c.points) {
+                xy.push_back(sx(p.beamwidth));
+                xy.push_back(sy(p.directivity));
+            }
+            canvas.polyline(xy, s);
+        }
+        if (c.points.size() <= k_marked_points)
+            for (const plot_point& p : c.points)
+                canvas.dot(sx(p.beamwidth), sy(p.directivity), 3, s.c);
+    }
+    canvas.end_clip();
+    const double lx = x1 + 20;
+    canvas.text(lx, y0 + 12, "Theta", text_style{13, text_anchor::start, true});
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        const double y = y0 + 36 + 22 * static_cast<double>(k);
+        canvas.line(lx, y - 4.5, lx + k_legend_sample, y - 4.5, curve_stroke(k));
+        canvas.text(lx + k_legend_sample + 8, y, curves[k].theta_text + "\xc2\xb0", text_style{13});
+    }
+}
+
+} // namespace omnidir::table
