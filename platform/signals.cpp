@@ -229,6 +229,10 @@ void ignore_failed_write_signals() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void ignore_file_size_signal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 void install_fault_handlers(fault_handler handler) {
     g_fault_handler = handler;
     stack_t ss{};
