@@ -6,15 +6,17 @@
 #include "platform/os.h"
 #include "platform/signals.h"
 #include "table/command_line.h"
+#include "table/replacing_file.h"
 #include "table/table_run.h"
 
 namespace {
 
 // Memory ran out: one line and status 1, wherever it happened (while the command line is built,
-// in a destructor, in the library), never an abort. The rows already on standard output stay
-// written.
+// in a destructor, in the library), never an abort. The targets stay as they were; the rows
+// already on standard output stay written.
 void out_of_memory() {
     std::fputs("omnidir-table: insufficient memory\n", stderr);
+    omnidir::table::remove_temporary_files();
     std::_Exit(static_cast<int>(omnidir::table::exit_status::row_failed));
 }
 

@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "dialog/directivity.h"
+#include "platform/os.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
+#include "table/replacing_file.h"
 #include "table/svg_plot.h"
 
 namespace omnidir::table {
@@ -48,8 +50,12 @@ std::string pair_text(std::string_view beamwidth, std::string_view theta) {
 // The rows of one run, their messages, and whether any failed.
 class row_sink {
   public:
-    row_sink(row_writer& writer, plot_data* plot, int digits)
-        : writer_(writer), plot_(plot), digits_(digits) {}
+    row_sink(row_writer& writer, const output_sink& sink, plot_data* plot, int digits)
+        : writer_(writer), sink_(sink), plot_(plot), digits_(digits) {}
+
+    // A write of the rows has failed: the run ends at once (a pipe whose reader has gone would
+    // otherwise take a sweep of a billion rows to the end).
+    bool stopped() const { return sink_.error() != 0; }
 
     // Warns about a value only when asked: command-line values are warned about once each.
     bool pair(float beamwidth, std::string_view beamwidth_text, float theta,
@@ -107,6 +113,7 @@ class row_sink {
 
   private:
     row_writer& writer_;
+    const output_sink& sink_;
     plot_data* plot_;
     int digits_;
     bool failed_ = false;
@@ -116,11 +123,11 @@ class row_sink {
 void run_values(const table_request& r, row_sink& rows) {
     bool thetas_warned = false;
     const row_origin command_line;
-    for (std::uint64_t i = 0; i < r.beamwidths.size(); ++i) {
+    for (std::uint64_t i = 0; i < r.beamwidths.size() && !rows.stopped(); ++i) {
         const typed_value b = r.beamwidths.at(i);
         bool beamwidth_warned = false;
         bool any = false;
-        for (std::uint64_t j = 0; j < r.thetas.size(); ++j) {
+        for (std::uint64_t j = 0; j < r.thetas.size() && !rows.stopped(); ++j) {
             const typed_value t = r.thetas.at(j);
             if (rows.pair(b.value, b.text, t.value, t.text, command_line, !beamwidth_warned,
                           !thetas_warned)) {
@@ -132,7 +139,7 @@ void run_values(const table_request& r, row_sink& rows) {
 }
 
 void run_inverse(const table_request& r, row_sink& rows) {
-    for (std::uint64_t j = 0; j < r.thetas.size(); ++j) {
+    for (std::uint64_t j = 0; j < r.thetas.size() && !rows.stopped(); ++j) {
         const typed_value t = r.thetas.at(j);
         const inverse_outcome o = find_beamwidth(r.wanted.value, t.value, k_degrees_to_radians);
         switch (o.kind) {
@@ -161,7 +168,10 @@ bool run_file(std::FILE* in, const std::string& name, row_sink& rows) {
     line_reader lines(in);
     value_memo memo;
     bool first_row = true; // only the first row may be a header
-    while (const std::optional<std::string_view> line = lines.next()) {
+    while (!rows.stopped()) {
+        const std::optional<std::string_view> line = lines.next();
+        if (!line)
+            break;
         const row_origin from{&name, lines.line_number()};
         if (lines.cut()) {
             rows.fail(from.prefix() + "the line is longer than " +
@@ -197,6 +207,28 @@ file_handle open_file(const std::string& path, const char* mode) {
 } // namespace
 
 exit_status run_table(const table_request& r) {
+    // Files named twice are refused before anything is opened or written.
+    const std::string rows_target = r.output_path.empty() ? "-" : r.output_path;
+    if (!r.plot_path.empty() && same_file(r.plot_path, rows_target)) {
+        say(r.plot_path == "-" && r.output_path.empty()
+                ? "--plot - needs --output FILE: the rows go to standard output"
+                : "--output and --plot name the same file, " + r.plot_path);
+        return exit_status::usage;
+    }
+    if (!r.plot_path.empty() && r.source == input_source::file && r.input_path != "-" &&
+        same_file(r.plot_path, r.input_path)) {
+        say("--plot names the input file, " + r.plot_path);
+        return exit_status::usage;
+    }
+
+    // A standard output closed at start-up is held by /dev/null: rows sent there would be lost
+    // without a word.
+    if ((rows_target == "-" || r.plot_path == "-") &&
+        !platform::standard_handle_valid(platform::k_stdout)) {
+        say("cannot write standard output: " + system_text(EBADF));
+        return exit_status::row_failed;
+    }
+
     // Every file the command line names is opened before anything is written.
     file_handle input;
     std::FILE* in = stdin;
@@ -210,32 +242,29 @@ exit_status run_table(const table_request& r) {
         in = input.get();
         input_name = r.input_path;
     }
-    file_handle output;
-    std::FILE* out = stdout;
-    std::string output_name = "standard output";
-    if (!r.output_path.empty()) {
-        output = open_file(r.output_path, "w");
-        if (!output) {
-            say("cannot create " + r.output_path + ": " + system_text(errno));
-            return exit_status::usage;
-        }
-        out = output.get();
-        output_name = r.output_path;
+    // The targets are replaced only once the whole run has succeeded (a row that fails does not
+    // count): until then they are as they were, and the input may be the output, as with sort -o.
+    replacing_file output;
+    const std::string output_name = rows_target == "-" ? "standard output" : rows_target;
+    if (const int error = output.open(rows_target); error != 0) {
+        say("cannot create " + r.output_path + ": " + system_text(error));
+        return exit_status::usage;
     }
-    file_handle plot_file;
+    replacing_file plot_file;
+    const std::string plot_name = r.plot_path == "-" ? "standard output" : r.plot_path;
     if (!r.plot_path.empty()) {
-        plot_file = open_file(r.plot_path, "w");
-        if (!plot_file) {
-            say("cannot create " + r.plot_path + ": " + system_text(errno));
+        if (const int error = plot_file.open(r.plot_path); error != 0) {
+            say("cannot create " + r.plot_path + ": " + system_text(error));
             return exit_status::usage;
         }
     }
 
-    output_sink sink(out);
+    output_sink sink(output.stream());
     row_writer writer(sink, r.format, r.digits);
     plot_data plot;
-    row_sink rows(writer, plot_file ? &plot : nullptr, r.digits);
+    row_sink rows(writer, sink, r.plot_path.empty() ? nullptr : &plot, r.digits);
     writer.begin();
+    bool read_whole = true;
     switch (r.source) {
     case input_source::values:
         run_values(r, rows);
@@ -244,24 +273,37 @@ exit_status run_table(const table_request& r) {
         run_inverse(r, rows);
         break;
     case input_source::file:
-        run_file(in, input_name, rows);
+        read_whole = run_file(in, input_name, rows);
         break;
     }
-    writer.end();
+    if (!rows.stopped())
+        writer.end();
 
-    bool written = sink.flush();
-    if (written && output && std::fclose(output.release()) != 0)
-        written = false;
-    if (!written)
-        rows.fail("cannot write " + output_name + ": " +
-                  system_text(sink.error() != 0 ? sink.error() : errno));
-    if (plot_file) {
+    if (!sink.flush()) {
+        // The temporary files go with `output` and `plot_file`; the targets stay as they were.
+        rows.fail("cannot write " + output_name + ": " + system_text(sink.error()));
+        return exit_status::row_failed;
+    }
+    if (!r.plot_path.empty()) {
         const std::string svg = svg_plot(plot.curves());
-        std::FILE* f = plot_file.release();
-        const bool ok = std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-        const int error = errno;
-        if (std::fclose(f) != 0 || !ok)
-            rows.fail("cannot write " + r.plot_path + ": " + system_text(ok ? errno : error));
+        errno = 0;
+        if (std::fwrite(svg.data(), 1, svg.size(), plot_file.stream()) != svg.size() ||
+            std::fflush(plot_file.stream()) != 0) {
+            rows.fail("cannot write " + plot_name + ": " + system_text(errno != 0 ? errno : EIO));
+            return exit_status::row_failed;
+        }
+    }
+    // An input that could not be read to its end leaves the targets as they were: its output
+    // would pass for the whole.
+    if (!read_whole)
+        return exit_status::row_failed;
+    if (const int error = output.commit(); error != 0) {
+        rows.fail("cannot write " + output_name + ": " + system_text(error));
+        return exit_status::row_failed;
+    }
+    if (const int error = plot_file.commit(); error != 0) {
+        rows.fail("cannot write " + plot_name + ": " + system_text(error));
+        return exit_status::row_failed;
     }
     return rows.failed() ? exit_status::row_failed : exit_status::ok;
 }
