@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/os.h"
 #include "table/svg_plot.h"
 
 namespace omnidir::table {
@@ -46,24 +47,42 @@ command_line parse_command_line(int argc, char** argv) {
     CLI::Option* opt_i =
         app.add_option("-i,--input", input,
                        "Pairs from FILE, or standard input for -: one a line, comma- or "
-                       "blank-separated, # comments, a header line allowed")
+                       "blank-separated, # comments, a header line allowed; or the dialog's log")
             ->option_text("FILE|-");
     CLI::Option* opt_inv = app.add_option("--inverse", wanted,
                                           "The beamwidth whose estimate is D dB at each --theta, "
                                           "below the formula's minimum near 185.185 degrees")
                                ->option_text("D");
+    // How a file's lines are read.
+    std::string split, columns;
+    bool decimal_comma = false;
+    CLI::Option* opt_split =
+        app.add_option("--delimiter", split,
+                       "comma, semicolon, tab or blanks: every line split at it (found in the "
+                       "first line when not given)")
+            ->option_text("D");
+    CLI::Option* opt_comma = app.add_flag("--decimal-comma", decimal_comma,
+                                          "Numbers with a decimal comma (1,5): the delimiter is "
+                                          "then no comma");
+    CLI::Option* opt_columns =
+        app.add_option("--columns", columns,
+                       "The beamwidth and Theta columns, by header name or number from 1; the "
+                       "other columns are passed through")
+            ->option_text("B,T");
     app.add_option("-f,--format", format, "csv (the default), tsv, table or json")
         ->check(CLI::IsMember({"csv", "tsv", "table", "json"}))
         ->option_text("FORMAT");
     app.add_option("-d,--digits", digits, "Decimals of every number, 0 to 9 (default 2)")
         ->check(CLI::Range(0, k_max_digits))
         ->option_text("N");
-    app.add_option("-o,--output", output, "Write the rows to FILE, not to standard output")
+    app.add_option("-o,--output", output,
+                   "Write the rows to FILE (- for standard output), replaced only when "
+                   "the whole run succeeded")
         ->option_text("FILE");
     CLI::Option* opt_plot =
         app.add_option("--plot", plot,
                        "Also plot the estimate against beamwidth, one curve per "
-                       "Theta, as SVG into FILE")
+                       "Theta, as SVG into FILE (- for standard output)")
             ->option_text("FILE");
 
     pos_b->excludes(opt_b)->excludes(opt_t)->excludes(opt_i)->excludes(opt_inv);
@@ -95,9 +114,35 @@ command_line parse_command_line(int argc, char** argv) {
                 throw CLI::ValidationError("--inverse", not_a_value_reason(wanted));
             r.wanted = typed_value{wanted, *v};
             r.thetas = values_of(thetas, "--theta");
+        } else if (!platform::is_terminal(platform::k_stdin)) {
+            // A filter: `... | omnidir-table` reads the pairs from the pipe.
+            r.source = input_source::file;
+            r.input_path = "-";
         } else {
             throw CLI::ValidationError("no pairs: give BEAMWIDTH THETA, --beamwidth with "
                                        "--theta, --input, or --inverse with --theta");
+        }
+        if (r.source != input_source::file &&
+            (opt_split->count() + opt_comma->count() + opt_columns->count()) > 0)
+            throw CLI::ValidationError("--delimiter, --decimal-comma and --columns read a file "
+                                       "of pairs: give them with --input");
+        if (opt_split->count() > 0) {
+            r.split = delimiter_named(split);
+            if (!r.split)
+                throw CLI::ValidationError("--delimiter", "'" + split +
+                                                              "': give comma, semicolon, tab "
+                                                              "or blanks");
+        }
+        if (decimal_comma && r.split == delimiter::comma)
+            throw CLI::ValidationError("--delimiter", "with --decimal-comma the comma is the "
+                                                      "decimal mark, not the delimiter");
+        r.decimal_comma = decimal_comma;
+        if (opt_columns->count() > 0) {
+            const std::size_t comma = columns.find(',');
+            if (comma == std::string::npos || columns.find(',', comma + 1) != std::string::npos ||
+                comma == 0 || comma + 1 == columns.size())
+                throw CLI::ValidationError("--columns", "give two columns, B,T");
+            r.columns = {columns.substr(0, comma), columns.substr(comma + 1)};
         }
         if (!plot.empty() && r.source == input_source::values &&
             r.thetas.size() > plot_data::k_max_curves) {

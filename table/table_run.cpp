@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "dialog/directivity.h"
 #include "platform/os.h"
+#include "table/dialog_log.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
 #include "table/replacing_file.h"
@@ -60,7 +63,7 @@ class row_sink {
     // Warns about a value only when asked: command-line values are warned about once each.
     bool pair(float beamwidth, std::string_view beamwidth_text, float theta,
               std::string_view theta_text, const row_origin& from, bool warn_beamwidth,
-              bool warn_theta) {
+              bool warn_theta, const std::vector<std::string>* passed = nullptr) {
         const estimate_outcome o = estimate_directivity(beamwidth, theta, k_degrees_to_radians);
         if (o.error) {
             fail(from.prefix() + pair_text(beamwidth_text, theta_text) + ": " +
@@ -76,12 +79,13 @@ class row_sink {
             beamwidth_warning(beamwidth, beamwidth_text, from);
         if (warn_theta)
             theta_warning(theta, theta_text, from);
-        row(beamwidth, theta, theta_text, o.value);
+        row(beamwidth, theta, theta_text, o.value, passed);
         return true;
     }
 
-    void row(float beamwidth, float theta, std::string_view theta_text, float directivity) {
-        writer_.row(beamwidth, theta, directivity);
+    void row(float beamwidth, float theta, std::string_view theta_text, float directivity,
+             const std::vector<std::string>* passed = nullptr) {
+        writer_.row(beamwidth, theta, directivity, passed);
         if (plot_ != nullptr && !plot_->add(theta, theta_text, beamwidth, directivity) &&
             !plot_full_) {
             plot_full_ = true;
@@ -163,40 +167,240 @@ void run_inverse(const table_request& r, row_sink& rows) {
     }
 }
 
-// False when the input could not be read to its end.
-bool run_file(std::FILE* in, const std::string& name, row_sink& rows) {
+enum class file_outcome : std::uint8_t {
+    read_whole,
+    read_failed, // the input could not be read to its end
+    usage,       // --columns names what the input does not have
+};
+
+// The passed-through column of a log file: the result the dialog logged for the pair.
+constexpr std::string_view k_logged_column = "logged_db";
+
+bool is_column_number(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The columns of a file, from its first row (a header when no field of it is a number).
+class column_layout {
+  public:
+    // Empty, or why --columns does not fit the first row.
+    std::string choose(const table_request& r, const delimited_fields& first, bool header) {
+        count_ = first.size();
+        if (r.columns.empty()) {
+            pick_ = column_pick{};
+            return std::string();
+        }
+        std::size_t chosen[2] = {};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::string& wanted = r.columns[k];
+            if (is_column_number(wanted)) {
+                const std::size_t number = wanted.size() > 9 ? 0 : std::stoul(wanted);
+                if (number == 0 || number > count_)
+                    return "--columns: no column " + wanted + " in rows of " +
+                           std::to_string(count_) + " columns";
+                chosen[k] = number - 1;
+                continue;
+            }
+            if (!header)
+                return "--columns: the first row is no header, so '" + wanted + "' names nothing";
+            std::size_t i = 0;
+            while (i < count_ && first[i] != wanted)
+                ++i;
+            if (i == count_)
+                return "--columns: no column named '" + wanted + "' in the header";
+            chosen[k] = i;
+        }
+        if (chosen[0] == chosen[1])
+            return "--columns: the beamwidth and Theta are one column";
+        pick_ = column_pick{chosen[0], chosen[1], count_};
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (i == chosen[0] || i == chosen[1])
+                continue;
+            passed_columns_.push_back(i);
+            names_.emplace_back(header && !first[i].empty() ? std::string(first[i])
+                                                            : "column_" + std::to_string(i + 1));
+        }
+        passed_.resize(passed_columns_.size());
+        return std::string();
+    }
+
+    const column_pick& pick() const { return pick_; }
+    const std::vector<std::string>& names() const { return names_; }
+    // The passed-through texts of a row, or null when nothing is passed through.
+    const std::vector<std::string>* passed(const delimited_fields& fields) {
+        if (passed_columns_.empty())
+            return nullptr;
+        for (std::size_t k = 0; k < passed_columns_.size(); ++k)
+            passed_[k].assign(fields[passed_columns_[k]]);
+        return &passed_;
+    }
+
+  private:
+    column_pick pick_;
+    std::size_t count_ = 0;
+    std::vector<std::size_t> passed_columns_;
+    std::vector<std::string> names_;
+    std::vector<std::string> passed_;
+};
+
+// The pairs of the dialog's own log, each with the result it logged: the echo line waits for
+// its result line.
+class log_rows {
+  public:
+    log_rows(const std::string& name, row_sink& rows) : name_(name), rows_(rows) {}
+
+    void line(std::string_view text, std::uint64_t number, value_memo& memo) {
+        const log_line l = read_log_line(text);
+        switch (l.kind) {
+        case log_line_kind::header:
+            break;
+        case log_line_kind::echo:
+            finish(memo, std::string_view());
+            pending_ = true;
+            echo_line_ = number;
+            beamwidth_.assign(l.beamwidth);
+            theta_.assign(l.theta);
+            break;
+        case log_line_kind::result:
+            if (!pending_) {
+                rows_.fail(row_origin{&name_, number}.prefix() +
+                           "a result line without the echo line before it");
+                break;
+            }
+            finish(memo, l.result);
+            break;
+        case log_line_kind::other:
+            finish(memo, std::string_view());
+            rows_.fail(row_origin{&name_, number}.prefix() + "not a line of the dialog's log");
+            break;
+        }
+    }
+
+    // A pair whose result the log does not hold (the session ended before it) comes without.
+    void finish(value_memo& memo, std::string_view logged) {
+        if (!pending_)
+            return;
+        pending_ = false;
+        const row_origin from{&name_, echo_line_};
+        const std::string_view texts[2] = {beamwidth_, theta_};
+        float values[2] = {};
+        for (std::size_t k = 0; k < 2; ++k) {
+            std::string why = unreadable_log_field(texts[k]);
+            const std::optional<float> v = memo.value(texts[k]);
+            if (why.empty() && !v)
+                why = not_a_value_reason(texts[k]);
+            if (!why.empty()) {
+                rows_.fail(from.prefix() + (k == 0 ? "beamwidth: " : "Theta: ") + why);
+                return;
+            }
+            values[k] = *v;
+        }
+        passed_.assign(1, std::string(logged));
+        rows_.pair(values[0], beamwidth_, values[1], theta_, from, true, true, &passed_);
+    }
+
+  private:
+    const std::string& name_;
+    row_sink& rows_;
+    bool pending_ = false;
+    std::uint64_t echo_line_ = 0;
+    std::string beamwidth_;
+    std::string theta_;
+    std::vector<std::string> passed_;
+};
+
+constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+
+// Reads the pairs of a file of pairs or of the dialog's log, and begins the output once the
+// first line has shown the columns.
+file_outcome run_file(std::FILE* in, const std::string& name, const table_request& r,
+                      row_writer& writer, row_sink& rows) {
     line_reader lines(in);
     value_memo memo;
-    bool first_row = true; // only the first row may be a header
+    delimited_fields fields;
+    split_rule rule{delimiter::blanks, r.split.has_value(), r.decimal_comma};
+    column_layout columns;
+    std::optional<log_rows> log;
+    bool begun = false; // the first line that is not blank or a comment has been seen
+    std::string reason;
     while (!rows.stopped()) {
         const std::optional<std::string_view> line = lines.next();
         if (!line)
             break;
         const row_origin from{&name, lines.line_number()};
         if (lines.cut()) {
+            if (!begun)
+                writer.begin();
+            begun = true;
             rows.fail(from.prefix() + "the line is longer than " +
                       std::to_string(line_reader::k_line_limit) + " bytes");
-            first_row = false;
             continue;
         }
-        const input_row row = parse_row(*line, memo);
-        if (row.kind == row_kind::nothing)
+        std::string_view text = *line;
+        if (lines.line_number() == 1 &&
+            text.substr(0, k_byte_order_mark.size()) == k_byte_order_mark)
+            text.remove_prefix(k_byte_order_mark.size());
+        if (log) {
+            log->line(text, lines.line_number(), memo);
             continue;
-        const bool header = first_row && row.kind == row_kind::no_number;
-        first_row = false;
+        }
+        if (!begun) {
+            if (is_log_title(text)) {
+                if (!r.columns.empty() || r.split || r.decimal_comma) {
+                    say(name + " is the dialog's log: its columns are its own, and --columns, "
+                               "--delimiter and --decimal-comma do not apply");
+                    return file_outcome::usage;
+                }
+                writer.begin({std::string(k_logged_column)});
+                begun = true;
+                log.emplace(name, rows);
+                continue;
+            }
+            rule.split = r.split ? *r.split : detect_delimiter(text, r.decimal_comma);
+        }
+        reason.clear();
+        const bool split = fields.split(text, rule, reason);
+        if (split && fields.size() == 0)
+            continue;
+        bool header = false;
+        if (!begun) {
+            header = split && no_field_is_a_number(fields, r.decimal_comma, memo);
+            if (!split && !r.columns.empty()) {
+                say(from.prefix() + reason);
+                return file_outcome::usage;
+            }
+            if (split) {
+                if (const std::string wrong = columns.choose(r, fields, header); !wrong.empty()) {
+                    say(from.prefix() + wrong);
+                    return file_outcome::usage;
+                }
+            }
+            writer.begin(columns.names());
+            begun = true;
+        }
         if (header)
             continue;
+        if (!split) {
+            rows.fail(from.prefix() + reason);
+            continue;
+        }
+        const input_row row = parse_fields(fields, columns.pick(), r.decimal_comma, memo);
         if (row.kind != row_kind::pair) {
             rows.fail(from.prefix() + row.reason);
             continue;
         }
-        rows.pair(row.beamwidth, row.beamwidth_text, row.theta, row.theta_text, from, true, true);
+        rows.pair(row.beamwidth, row.beamwidth_text, row.theta, row.theta_text, from, true, true,
+                  columns.passed(fields));
     }
+    if (log && !rows.stopped())
+        log->finish(memo, std::string_view());
+    if (!begun)
+        writer.begin(r.columns.empty() ? std::vector<std::string>() : columns.names());
     if (lines.read_error() != 0) {
         rows.fail("cannot read " + name + ": " + system_text(lines.read_error()));
-        return false;
+        return file_outcome::read_failed;
     }
-    return true;
+    return file_outcome::read_whole;
 }
 
 file_handle open_file(const std::string& path, const char* mode) {
@@ -263,17 +467,26 @@ exit_status run_table(const table_request& r) {
     row_writer writer(sink, r.format, r.digits);
     plot_data plot;
     row_sink rows(writer, sink, r.plot_path.empty() ? nullptr : &plot, r.digits);
-    writer.begin();
     bool read_whole = true;
     switch (r.source) {
     case input_source::values:
+        writer.begin();
         run_values(r, rows);
         break;
     case input_source::inverse:
+        writer.begin();
         run_inverse(r, rows);
         break;
     case input_source::file:
-        read_whole = run_file(in, input_name, rows);
+        switch (run_file(in, input_name, r, writer, rows)) {
+        case file_outcome::read_whole:
+            break;
+        case file_outcome::read_failed:
+            read_whole = false;
+            break;
+        case file_outcome::usage:
+            return exit_status::usage;
+        }
         break;
     }
     if (!rows.stopped())
