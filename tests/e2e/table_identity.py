@@ -12,6 +12,8 @@ number. Exit status 0 when all agree, 1 otherwise.
 """
 
 import argparse
+import csv
+import io
 import math
 import os
 import random
@@ -109,9 +111,10 @@ def table_rows(table, lines):
                        capture_output=True)
     if p.returncode != 0:
         sys.exit("omnidir-table ended with status %d: %s" % (p.returncode, p.stderr[-500:]))
-    out = p.stdout.decode().split("\n")
-    assert out[0] == "beamwidth_deg,theta_deg,directivity_db" and out[-1] == "", out[:2]
-    return [tuple(row.split(",")) for row in out[1:-1]]
+    # Read as any CSV reader reads it.
+    rows = list(csv.reader(io.StringIO(p.stdout.decode(), newline="")))
+    assert rows[0] == ["beamwidth_deg", "theta_deg", "directivity_db"], rows[:2]
+    return [tuple(row) for row in rows[1:]]
 
 
 def whole(field):
