@@ -114,6 +114,21 @@ input_row parse_fields(const delimited_fields& fields, const column_pick& pick, 
     const std::size_t n = fields.size();
     if (n == 0)
         return row;
+    // The pair first: a row of numbers, the common case, reads each of its two values once.
+    const std::size_t columns[2] = {pick.beamwidth, pick.theta};
+    std::optional<float> values[2];
+    if (n == pick.count) {
+        for (std::size_t k = 0; k < 2; ++k)
+            values[k] = value_of(fields[columns[k]], decimal_comma, memo);
+        if (values[0] && values[1]) {
+            row.kind = row_kind::pair;
+            row.beamwidth = *values[0];
+            row.theta = *values[1];
+            row.beamwidth_text = fields[columns[0]];
+            row.theta_text = fields[columns[1]];
+            return row;
+        }
+    }
     row.kind = no_field_is_a_number(fields, decimal_comma, memo) ? row_kind::no_number
                                                                  : row_kind::not_a_pair;
     if (n != pick.count) {
@@ -123,28 +138,19 @@ input_row parse_fields(const delimited_fields& fields, const column_pick& pick, 
         row.reason += std::to_string(n);
         return row;
     }
-    const std::size_t columns[2] = {pick.beamwidth, pick.theta};
-    float values[2] = {};
     for (std::size_t k = 0; k < 2; ++k) {
         const std::string_view text = fields[columns[k]];
-        const std::optional<float> v = value_of(text, decimal_comma, memo);
-        if (!v) {
-            if (text.empty())
-                row.reason = "an empty value";
-            else if (decimal_comma && text.find('.') != std::string_view::npos)
-                row.reason =
-                    "'" + std::string(text) + "' holds a point, and the decimal mark is the comma";
-            else
-                row.reason = not_a_value_reason(text);
-            return row;
-        }
-        values[k] = *v;
+        if (values[k])
+            continue;
+        if (text.empty())
+            row.reason = "an empty value";
+        else if (decimal_comma && text.find('.') != std::string_view::npos)
+            row.reason.append("'").append(text).append(
+                "' holds a point, and the decimal mark is the comma");
+        else
+            row.reason = not_a_value_reason(text);
+        return row;
     }
-    row.kind = row_kind::pair;
-    row.beamwidth = values[0];
-    row.theta = values[1];
-    row.beamwidth_text = fields[columns[0]];
-    row.theta_text = fields[columns[1]];
     return row;
 }
 
