@@ -13,6 +13,8 @@ bool blank(char c) {
 
 // The line up to its comment, a `#` outside quotes.
 std::string_view before_comment(std::string_view line) {
+    if (line.find(k_quote) == std::string_view::npos) // the common line: memchr does it
+        return line.substr(0, line.find(k_comment));
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == k_quote)
@@ -25,6 +27,8 @@ std::string_view before_comment(std::string_view line) {
 
 // Whether `c` occurs outside quotes.
 bool holds(std::string_view line, char c) {
+    if (line.find(k_quote) == std::string_view::npos)
+        return line.find(c) != std::string_view::npos;
     bool quoted = false;
     for (const char x : line) {
         if (x == k_quote)
@@ -87,12 +91,26 @@ delimiter detect_delimiter(std::string_view line, bool decimal_comma) {
     return delimiter::blanks;
 }
 
-std::string& delimited_fields::next_field() {
-    if (count_ == fields_.size())
-        fields_.emplace_back();
-    std::string& f = fields_[count_++];
-    f.clear();
-    return f;
+void delimited_fields::plain(std::size_t from, std::size_t to) {
+    pieces_.push_back(piece{false, from, to - from});
+}
+
+std::string& delimited_fields::quoted() {
+    if (unquoted_count_ == unquoted_.size())
+        unquoted_.emplace_back();
+    pieces_.push_back(piece{true, unquoted_count_, 0});
+    std::string& s = unquoted_[unquoted_count_++];
+    s.clear();
+    return s;
+}
+
+// Subtle: the views are made only once every field is known, as the strings of the quoted
+// fields move while their vector grows.
+void delimited_fields::finish(std::string_view line) {
+    views_.clear();
+    for (const piece& p : pieces_)
+        views_.push_back(p.unquoted_text ? std::string_view(unquoted_[p.from])
+                                         : line.substr(p.from, p.length));
 }
 
 // From a quote at line[i]: the quoted text into `out`, and the index past the closing quote;
@@ -114,10 +132,9 @@ static std::size_t read_quoted(std::string_view line, std::size_t i, std::string
 bool delimited_fields::split_at(std::string_view line, char separator, std::string& reason) {
     std::size_t i = 0;
     for (;;) {
-        std::string& field = next_field();
         i = skip_spaces(line, i, separator);
         if (i < line.size() && line[i] == k_quote) {
-            i = read_quoted(line, i, field);
+            i = read_quoted(line, i, quoted());
             if (i == std::string_view::npos) {
                 reason = "a quoted field without its closing quote";
                 return false;
@@ -132,11 +149,13 @@ bool delimited_fields::split_at(std::string_view line, char separator, std::stri
             std::size_t last = end;
             while (last > i && blank(line[last - 1]) && line[last - 1] != separator)
                 --last;
-            field.assign(line.substr(i, last - i));
+            plain(i, last);
             i = end;
         }
-        if (i >= line.size())
+        if (i >= line.size()) {
+            finish(line);
             return true;
+        }
         ++i; // the separator
     }
 }
@@ -144,9 +163,8 @@ bool delimited_fields::split_at(std::string_view line, char separator, std::stri
 bool delimited_fields::split_at_blanks(std::string_view line, std::string& reason) {
     std::size_t i = skip_blanks(line, 0);
     while (i < line.size()) {
-        std::string& field = next_field();
         if (line[i] == k_quote) {
-            i = read_quoted(line, i, field);
+            i = read_quoted(line, i, quoted());
             if (i == std::string_view::npos) {
                 reason = "a quoted field without its closing quote";
                 return false;
@@ -159,16 +177,19 @@ bool delimited_fields::split_at_blanks(std::string_view line, std::string& reaso
             std::size_t end = i;
             while (end < line.size() && !blank(line[end]))
                 ++end;
-            field.assign(line.substr(i, end - i));
+            plain(i, end);
             i = end;
         }
         i = skip_blanks(line, i);
     }
+    finish(line);
     return true;
 }
 
 bool delimited_fields::split(std::string_view line, const split_rule& rule, std::string& reason) {
-    count_ = 0;
+    pieces_.clear();
+    views_.clear();
+    unquoted_count_ = 0;
     line = before_comment(line);
     if (skip_blanks(line, 0) == line.size())
         return true; // blank, or only a comment: no field at all

@@ -37,16 +37,28 @@ class delimited_fields {
   public:
     // False, with `reason` set, when a quoted field is not closed or text follows its close.
     bool split(std::string_view line, const split_rule& rule, std::string& reason);
-    std::size_t size() const { return count_; }
-    std::string_view operator[](std::size_t i) const { return fields_[i]; }
+    std::size_t size() const { return views_.size(); }
+    // Valid until the next split, and while the line split lives.
+    std::string_view operator[](std::size_t i) const { return views_[i]; }
 
   private:
-    std::string& next_field();
+    // A field: a piece of the line, or a quoted field's text, unquoted into its own string.
+    struct piece {
+        bool unquoted_text = false;
+        std::size_t from = 0; // in the line, or the index of the string
+        std::size_t length = 0;
+    };
+    void plain(std::size_t from, std::size_t to);
+    std::string& quoted();
     bool split_at(std::string_view line, char separator, std::string& reason);
     bool split_at_blanks(std::string_view line, std::string& reason);
+    void finish(std::string_view line);
 
-    std::vector<std::string> fields_; // reused from line to line: no allocation once warm
-    std::size_t count_ = 0;
+    // Reused from line to line: no allocation once warm.
+    std::vector<piece> pieces_;
+    std::vector<std::string> unquoted_;
+    std::size_t unquoted_count_ = 0;
+    std::vector<std::string_view> views_;
 };
 
 } // namespace omnidir::table

@@ -155,7 +155,7 @@ input_row parse_fields(const delimited_fields& fields, const column_pick& pick, 
 }
 
 input_row parse_row(std::string_view line, value_memo& memo) {
-    delimited_fields fields;
+    thread_local delimited_fields fields;
     std::string reason;
     input_row row;
     if (!fields.split(line, split_rule{}, reason)) {

@@ -56,8 +56,9 @@ struct input_row {
     row_kind kind = row_kind::nothing;
     float beamwidth = 0.0f;
     float theta = 0.0f;
-    std::string beamwidth_text; // as the line has it (with its decimal comma)
-    std::string theta_text;
+    // As the line has it (with its decimal comma), valid as long as the fields it came from.
+    std::string_view beamwidth_text;
+    std::string_view theta_text;
     std::string reason;
 };
 
@@ -78,7 +79,8 @@ bool no_field_is_a_number(const delimited_fields& fields, bool decimal_comma, va
 
 // One free-form line of two values: a comment runs from `#` to the line end; a line with a comma
 // is split at commas (the blanks around a field do not count), any other at runs of blanks and
-// tabs.
+// tabs. The row's texts are valid until the next call on the same thread, and while the line
+// lives.
 input_row parse_row(std::string_view line, value_memo& memo);
 
 } // namespace omnidir::table
