@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     // takes its number and receives messages or rows meant for it.
     omnidir::platform::note_closed_standard_handles();
     omnidir::platform::ignore_file_size_signal();
+    // Interrupted, the run leaves no temporary file behind; the targets stay as they were.
+    omnidir::platform::clean_up_on_end_signals(remove_temporary_files);
     const command_line c = parse_command_line(argc, argv);
     const exit_status s = c.request ? run_table(*c.request) : c.status;
     return static_cast<int>(s);

@@ -36,7 +36,7 @@ class replacing_file {
 };
 
 // Removes every temporary file not yet renamed, without allocating: for an end that cannot unwind
-// (memory exhausted).
+// (memory exhausted, a signal; only unlink(2) is called).
 void remove_temporary_files();
 
 // Whether two paths name the same file: by device and inode when both exist; otherwise by their

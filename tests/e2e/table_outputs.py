@@ -169,6 +169,30 @@ def stderr_closed():
         check(content(work, "p.svg") is None, "standard output closed: a plot was written")
 
 
+def interrupted():
+    """Ctrl+C or a kill in the middle of a long run: the target as it was, no temporary file."""
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        with tempfile.TemporaryDirectory() as work:
+            given(work, {"out.csv": OLD})
+            p = subprocess.Popen([table, "-b", "1:180:0.00001", "-t", "1:90", "-o", "out.csv"],
+                                 cwd=work, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            # Once the rows have begun to go out.
+            deadline = time.monotonic() + 10
+            while len(os.listdir(work)) < 2 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            time.sleep(0.1)
+            p.send_signal(sig)
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+            what = "%s in the middle of a run" % signal.Signals(sig).name
+            check(p.returncode == -sig, "%s: status %d" % (what, p.returncode))
+            check(content(work, "out.csv") == OLD, what + ": the output changed")
+            only_files(work, ["out.csv"], what)
+
+
 def file_size_limit():
     """A write past `ulimit -f`: reported, the target as it was, no temporary file left."""
     with tempfile.TemporaryDirectory() as work:
@@ -253,8 +277,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--table", required=True)
     table = os.path.abspath(parser.parse_args().table)
-    for step in (usage_errors, input_as_output, closed_pipe, stderr_closed, file_size_limit,
-                 memory_limit):
+    for step in (usage_errors, input_as_output, closed_pipe, stderr_closed, interrupted,
+                 file_size_limit, memory_limit):
         step()
     print("%d failed" % len(failures) if failures else "every output check passed")
     return 1 if failures else 0
