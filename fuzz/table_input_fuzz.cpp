@@ -1,6 +1,9 @@
-// Fuzz target for what the table tool reads: a row of a file of pairs (first byte even) or a
-// list of values and ranges from the command line (first byte odd). Checks, for any bytes, that
-// every value handed on is the value its own text reads as, as the dialog reads it.
+// Fuzz target for what the table tool reads, chosen by the first byte modulo 4: a free-form row
+// of a file of pairs (0), a list of values and ranges from the command line (1), a line of a
+// delimited file split by the rule the second byte gives (2: the delimiter, found or given, and
+// the decimal comma), or a line of the dialog's log (3). Checks, for any bytes, that every value
+// handed on is the value its own text reads as, as the dialog reads it (the decimal comma read
+// as its point), and that no field or logged value is ever cut out of bounds.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "table/delimited_fields.h"
+#include "table/dialog_log.h"
 #include "table/input_rows.h"
 #include "table/value_ranges.h"
 
@@ -46,6 +51,79 @@ void row(std::string_view line) {
     }
 }
 
+void same_value_with_decimal_comma(std::string_view text, float value) {
+    std::string pointed(text);
+    for (char& c : pointed) {
+        check(c != '.');
+        if (c == ',')
+            c = '.';
+    }
+    same_value(pointed, value);
+}
+
+void delimited(std::string_view bytes) {
+    if (bytes.empty())
+        return;
+    const unsigned choice = static_cast<unsigned char>(bytes[0]);
+    const std::string_view line = bytes.substr(1);
+    const bool decimal_comma = (choice & 8) != 0;
+    const bool strict = (choice & 4) != 0;
+    delimiter d = static_cast<delimiter>(choice & 3);
+    if (!strict)
+        d = detect_delimiter(line, decimal_comma);
+    if (decimal_comma && d == delimiter::comma)
+        return; // refused on the command line
+    delimited_fields fields;
+    std::string reason;
+    if (!fields.split(line, split_rule{d, strict, decimal_comma}, reason)) {
+        check(!reason.empty());
+        return;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        check(fields[i].size() <= line.size());
+    if (fields.size() < 2)
+        return;
+    value_memo memo;
+    // Every pair of columns, the other fields passed through.
+    const std::size_t n = std::min<std::size_t>(fields.size(), 4);
+    for (std::size_t b = 0; b < n; ++b) {
+        for (std::size_t t = 0; t < n; ++t) {
+            if (b == t)
+                continue;
+            const input_row r =
+                parse_fields(fields, column_pick{b, t, fields.size()}, decimal_comma, memo);
+            if (r.kind != row_kind::pair) {
+                check(!r.reason.empty());
+                continue;
+            }
+            check(r.beamwidth_text == fields[b] && r.theta_text == fields[t]);
+            if (decimal_comma) {
+                same_value_with_decimal_comma(r.beamwidth_text, r.beamwidth);
+                same_value_with_decimal_comma(r.theta_text, r.theta);
+            } else {
+                same_value(r.beamwidth_text, r.beamwidth);
+                same_value(r.theta_text, r.theta);
+            }
+        }
+    }
+}
+
+void log_record(std::string_view line) {
+    const log_line l = read_log_line(line);
+    for (const std::string_view field : {l.beamwidth, l.theta, l.result}) {
+        check(field.empty() || (field.front() != ' ' && field.back() != ' '));
+        // A field is a piece of the line itself.
+        check(field.empty() || (field.data() >= line.data() &&
+                                field.data() + field.size() <= line.data() + line.size()));
+        if (unreadable_log_field(field).empty() && !field.empty()) {
+            if (const std::optional<float> v = dialog_value(field))
+                same_value(field, *v);
+        }
+    }
+    if (l.kind != log_line_kind::echo)
+        check(l.beamwidth.empty() && l.theta.empty());
+}
+
 void list(std::string_view listed) {
     std::string error;
     const std::optional<value_list> l = value_list::parse(listed, error);
@@ -69,9 +147,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (data[0] % 2 == 0)
+    switch (data[0] % 4) {
+    case 0:
         row(text);
-    else
+        break;
+    case 1:
         list(text);
+        break;
+    case 2:
+        delimited(text);
+        break;
+    default:
+        log_record(text);
+        break;
+    }
     return 0;
 }

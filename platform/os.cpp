@@ -381,6 +381,10 @@ bool standard_handle_valid(handle h) {
     return h >= 0 && h < 3 && g_std_valid[h];
 }
 
+bool is_terminal(handle h) {
+    return ::isatty(h) == 1;
+}
+
 open_result open_terminal() {
     const open_result r = open_file("/dev/tty", open_mode::terminal);
     if (r.h == k_invalid_handle)

@@ -164,6 +164,9 @@ inline bool hung_up(handle h) {
 void note_closed_standard_handles();
 bool standard_handle_valid(handle h);
 
+// Whether the handle is a terminal (isatty(3)).
+bool is_terminal(handle h);
+
 // The controlling terminal, for a console name opened when its standard handle is invalid.
 open_result open_terminal();
 

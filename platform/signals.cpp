@@ -235,6 +235,35 @@ void ignore_failed_write_signals() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void ignore_file_size_signal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+namespace {
+
+void (*g_end_cleanup)() = nullptr;
+
+void on_end_signal(int sig) {
+    if (g_end_cleanup != nullptr)
+        g_end_cleanup();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+} // namespace
+
+void clean_up_on_end_signals(void (*cleanup)()) {
+    g_end_cleanup = cleanup;
+    for (const int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
+        if (inherited_ignored(sig))
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_end_signal;
+        sigfillset(&sa.sa_mask); // one cleanup at a time
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
 void install_fault_handlers(fault_handler handler) {
     g_fault_handler = handler;
     stack_t ss{};

@@ -26,6 +26,13 @@ void raise_console_event(console_event e);
 // A write to a pipe whose reader has gone fails with EPIPE, and one past the file-size limit with
 // EFBIG, instead of killing the process: the failed write is reported like any other.
 void ignore_failed_write_signals();
+// Only the file-size limit's signal: a write past the limit fails with EFBIG and is reported,
+// while SIGPIPE keeps whatever disposition the process was started with.
+void ignore_file_size_signal();
+// A signal that ends the run from outside (SIGINT, SIGQUIT, SIGHUP, SIGTERM) first runs
+// `cleanup`, then ends the process by that signal with its default action, so that the parent
+// sees it. A signal ignored at start-up stays ignored. Only async-signal-safe work in `cleanup`.
+void clean_up_on_end_signals(void (*cleanup)());
 
 // The registers saved with a fault, grouped as the verbose traceback shows them.
 enum class register_group : std::uint8_t { control, integer, segment, floating };

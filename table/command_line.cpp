@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/os.h"
 #include "table/plot_drawing.h"
 #include "table/plot_file.h"
 
@@ -136,13 +137,31 @@ command_line parse_command_line(int argc, char** argv) {
     CLI::Option* opt_i =
         app.add_option("-i,--input", input,
                        described("Pairs from FILE, or standard input for -: one a line, comma- "
-                                 "or blank-separated, # comments, a header line allowed"))
+                                 "or blank-separated, # comments, a header line allowed; or the "
+                                 "dialog's log"))
             ->option_text("FILE|-");
     CLI::Option* opt_inv = app.add_option("--inverse", wanted,
                                           described("The beamwidth whose estimate is D dB at each "
                                                     "--theta, below the formula's minimum near "
                                                     "185.185 degrees"))
                                ->option_text("D");
+    // How a file's lines are read.
+    std::string split, columns;
+    bool decimal_comma = false;
+    CLI::Option* opt_split =
+        app.add_option("--delimiter", split,
+                       described("comma, semicolon, tab or blanks: every line split at it (found "
+                                 "in the first line when not given)"))
+            ->option_text("D");
+    CLI::Option* opt_comma =
+        app.add_flag("--decimal-comma", decimal_comma,
+                     described("Numbers with a decimal comma (1,5): the delimiter is then no "
+                               "comma"));
+    CLI::Option* opt_columns =
+        app.add_option("--columns", columns,
+                       described("The beamwidth and Theta columns, by header name or number "
+                                 "from 1; the other columns are passed through"))
+            ->option_text("B,T");
     app.add_option("-f,--format", format, described("csv (the default), tsv, table or json"))
         ->check(CLI::IsMember({"csv", "tsv", "table", "json"}))
         ->option_text("FORMAT");
@@ -150,14 +169,16 @@ command_line parse_command_line(int argc, char** argv) {
         ->check(CLI::Range(0, k_max_digits))
         ->option_text("N");
     app.add_option("-o,--output", output,
-                   described("Write the rows to FILE, not to standard output"))
+                   described("Write the rows to FILE (- for standard output), replaced only "
+                             "when the whole run succeeded"))
         ->option_text("FILE");
     app.add_flag("-q,--quiet", quiet,
                  described("No warnings about rows (errors are still reported)"));
     CLI::Option* opt_plot =
         app.add_option("--plot", plot,
                        described("Also plot the estimate against beamwidth, one curve per "
-                                 "Theta, into FILE: SVG, PNG or PDF by its extension"))
+                                 "Theta, into FILE (- for standard output): SVG, PNG or PDF by "
+                                 "its extension"))
             ->option_text("FILE");
     CLI::Option* opt_title =
         app.add_option("--title", title, described("The plot's title"))->option_text("TEXT");
@@ -201,6 +222,10 @@ command_line parse_command_line(int argc, char** argv) {
                 throw CLI::ValidationError("--inverse", not_a_value_reason(wanted));
             r.wanted = typed_value{wanted, *v};
             r.thetas = values_of(thetas, "--theta");
+        } else if (!platform::is_terminal(platform::k_stdin)) {
+            // A filter: `... | omnidir-table` reads the pairs from the pipe.
+            r.source = input_source::file;
+            r.input_path = "-";
         } else {
             throw CLI::ValidationError("no pairs: give BEAMWIDTH THETA, --beamwidth with "
                                        "--theta, --input, or --inverse with --theta");
@@ -221,6 +246,28 @@ command_line parse_command_line(int argc, char** argv) {
             r.plot.beamwidths = limits_for(xlim, "--xlim");
         if (opt_ylim->count() > 0)
             r.plot.directivities = limits_for(ylim, "--ylim");
+        if (r.source != input_source::file &&
+            (opt_split->count() + opt_comma->count() + opt_columns->count()) > 0)
+            throw CLI::ValidationError("--delimiter, --decimal-comma and --columns read a file "
+                                       "of pairs: give them with --input");
+        if (opt_split->count() > 0) {
+            r.split = delimiter_named(split);
+            if (!r.split)
+                throw CLI::ValidationError("--delimiter", "'" + split +
+                                                              "': give comma, semicolon, tab "
+                                                              "or blanks");
+        }
+        if (decimal_comma && r.split == delimiter::comma)
+            throw CLI::ValidationError("--delimiter", "with --decimal-comma the comma is the "
+                                                      "decimal mark, not the delimiter");
+        r.decimal_comma = decimal_comma;
+        if (opt_columns->count() > 0) {
+            const std::size_t comma = columns.find(',');
+            if (comma == std::string::npos || columns.find(',', comma + 1) != std::string::npos ||
+                comma == 0 || comma + 1 == columns.size())
+                throw CLI::ValidationError("--columns", "give two columns, B,T");
+            r.columns = {columns.substr(0, comma), columns.substr(comma + 1)};
+        }
         if (!plot.empty() && r.source == input_source::values &&
             r.thetas.size() > plot_data::k_max_curves) {
             throw CLI::ValidationError("--plot", "a plot takes at most " +

@@ -5,21 +5,6 @@
 #include <cstring>
 
 namespace omnidir::table {
-namespace {
-
-bool blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
 
 line_reader::line_reader(std::FILE* in) : in_(in), buffer_(k_block) {}
 
@@ -91,59 +76,94 @@ std::optional<std::string_view> line_reader::next() {
     }
 }
 
-input_row parse_row(std::string_view line, value_memo& memo) {
+namespace {
+
+// Room for the longest number text read with a decimal comma; a longer one is no number anyway.
+constexpr std::size_t k_longest_decimal_comma_text = 64;
+
+std::optional<float> value_of(std::string_view text, bool decimal_comma, value_memo& memo) {
+    if (!decimal_comma)
+        return memo.value(text);
+    // Subtle: where the comma is the decimal mark a point is most likely a thousands separator
+    // ("1.234" for 1234), never read as the decimal point.
+    if (text.find('.') != std::string_view::npos)
+        return std::nullopt;
+    if (text.find(',') == std::string_view::npos)
+        return memo.value(text);
+    if (text.size() > k_longest_decimal_comma_text)
+        return std::nullopt;
+    char pointed[k_longest_decimal_comma_text];
+    for (std::size_t i = 0; i < text.size(); ++i)
+        pointed[i] = text[i] == ',' ? '.' : text[i];
+    return memo.value(std::string_view(pointed, text.size()));
+}
+
+} // namespace
+
+bool no_field_is_a_number(const delimited_fields& fields, bool decimal_comma, value_memo& memo) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (value_of(fields[i], decimal_comma, memo))
+            return false;
+    }
+    return true;
+}
+
+input_row parse_fields(const delimited_fields& fields, const column_pick& pick, bool decimal_comma,
+                       value_memo& memo) {
     input_row row;
-    const std::size_t hash = line.find('#');
-    line = trimmed(line.substr(0, hash));
-    if (line.empty())
+    const std::size_t n = fields.size();
+    if (n == 0)
         return row;
-    std::string_view fields[3];
-    std::size_t n = 0;
-    if (line.find(',') != std::string_view::npos) {
-        for (;;) {
-            const std::size_t comma = line.find(',');
-            if (n < 3)
-                fields[n] = trimmed(line.substr(0, comma));
-            ++n;
-            if (comma == std::string_view::npos)
-                break;
-            line.remove_prefix(comma + 1);
-        }
-    } else {
-        while (!line.empty()) {
-            std::size_t end = 0;
-            while (end < line.size() && !blank(line[end]))
-                ++end;
-            if (n < 3)
-                fields[n] = line.substr(0, end);
-            ++n;
-            line = trimmed(line.substr(end));
-        }
-    }
-    std::optional<float> values[3];
-    bool any_number = false;
-    for (std::size_t i = 0; i < std::min<std::size_t>(n, 3); ++i) {
-        values[i] = memo.value(fields[i]);
-        any_number = any_number || values[i].has_value();
-    }
-    row.kind = any_number ? row_kind::not_a_pair : row_kind::no_number;
-    if (n != 2) {
-        row.reason = "expected two values, beamwidth and Theta, found " + std::to_string(n);
-        return row;
-    }
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (!values[i]) {
-            row.reason =
-                fields[i].empty() ? std::string("an empty value") : not_a_value_reason(fields[i]);
+    // The pair first: a row of numbers, the common case, reads each of its two values once.
+    const std::size_t columns[2] = {pick.beamwidth, pick.theta};
+    std::optional<float> values[2];
+    if (n == pick.count) {
+        for (std::size_t k = 0; k < 2; ++k)
+            values[k] = value_of(fields[columns[k]], decimal_comma, memo);
+        if (values[0] && values[1]) {
+            row.kind = row_kind::pair;
+            row.beamwidth = *values[0];
+            row.theta = *values[1];
+            row.beamwidth_text = fields[columns[0]];
+            row.theta_text = fields[columns[1]];
             return row;
         }
     }
-    row.kind = row_kind::pair;
-    row.beamwidth = *values[0];
-    row.theta = *values[1];
-    row.beamwidth_text = fields[0];
-    row.theta_text = fields[1];
+    row.kind = no_field_is_a_number(fields, decimal_comma, memo) ? row_kind::no_number
+                                                                 : row_kind::not_a_pair;
+    if (n != pick.count) {
+        row.reason = pick.count == 2 ? "expected two values, beamwidth and Theta, found "
+                                     : "expected " + std::to_string(pick.count) +
+                                           " values, as the first row has, found ";
+        row.reason += std::to_string(n);
+        return row;
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string_view text = fields[columns[k]];
+        if (values[k])
+            continue;
+        if (text.empty())
+            row.reason = "an empty value";
+        else if (decimal_comma && text.find('.') != std::string_view::npos)
+            row.reason.append("'").append(text).append(
+                "' holds a point, and the decimal mark is the comma");
+        else
+            row.reason = not_a_value_reason(text);
+        return row;
+    }
     return row;
+}
+
+input_row parse_row(std::string_view line, value_memo& memo) {
+    thread_local delimited_fields fields;
+    std::string reason;
+    input_row row;
+    if (!fields.split(line, split_rule{}, reason)) {
+        row.kind = row_kind::not_a_pair;
+        row.reason = reason;
+        return row;
+    }
+    return parse_fields(fields, column_pick{}, false, memo);
 }
 
 } // namespace omnidir::table

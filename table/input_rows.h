@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table/delimited_fields.h"
 #include "table/value_ranges.h"
 
 namespace omnidir::table {
@@ -55,14 +56,31 @@ struct input_row {
     row_kind kind = row_kind::nothing;
     float beamwidth = 0.0f;
     float theta = 0.0f;
+    // As the line has it (with its decimal comma), valid as long as the fields it came from.
     std::string_view beamwidth_text;
     std::string_view theta_text;
     std::string reason;
 };
 
-// One line: a comment runs from `#` to the line end; a line with a comma is split at commas (the
-// blanks around a field do not count), any other at runs of blanks and tabs.
-// The numbers are read through `memo`.
+// Which fields of a row are the beamwidth and Theta (from 0), and how many fields every row has.
+struct column_pick {
+    std::size_t beamwidth = 0;
+    std::size_t theta = 1;
+    std::size_t count = 2;
+};
+
+// A row from its fields. With a decimal comma, the comma of a value is read as its point: the
+// same text with a point goes to the same reader. The numbers are read through `memo`.
+input_row parse_fields(const delimited_fields& fields, const column_pick& pick, bool decimal_comma,
+                       value_memo& memo);
+
+// Whether no field is a number: a header, when the row comes first.
+bool no_field_is_a_number(const delimited_fields& fields, bool decimal_comma, value_memo& memo);
+
+// One free-form line of two values: a comment runs from `#` to the line end; a line with a comma
+// is split at commas (the blanks around a field do not count), any other at runs of blanks and
+// tabs. The row's texts are valid until the next call on the same thread, and while the line
+// lives.
 input_row parse_row(std::string_view line, value_memo& memo);
 
 } // namespace omnidir::table

@@ -78,6 +78,8 @@ std::optional<int> digits_showing(float value, int digits) {
 }
 
 bool output_sink::flush() {
+    if (out_ == nullptr)
+        return true; // a collecting sink keeps its bytes
     if (error_ == 0 && !buffer_.empty()) {
         if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
             error_ = errno != 0 ? errno : EIO;
@@ -88,33 +90,71 @@ bool output_sink::flush() {
     return error_ == 0;
 }
 
+namespace {
+
+bool needs_csv_quotes(std::string_view text) {
+    return text.find_first_of(",\"\r\n") != std::string_view::npos ||
+           (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+}
+
+// A JSON string's contents: the quote, the backslash and the control characters escaped.
+void write_json_string(output_sink& sink, std::string_view text) {
+    static constexpr char k_hex[] = "0123456789abcdef";
+    sink.write('"');
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            sink.write('\\');
+            sink.write(c);
+        } else if (u < 0x20) {
+            sink.write("\\u00");
+            sink.write(k_hex[u >> 4]);
+            sink.write(k_hex[u & 0xF]);
+        } else {
+            sink.write(c);
+        }
+    }
+    sink.write('"');
+}
+
+} // namespace
+
 void row_writer::pad(std::size_t length, std::size_t column) {
-    // Wide enough for the header and for a number of three integer digits and a sign.
-    const std::size_t width = std::max(k_columns[column].size(),
-                                       static_cast<std::size_t>(digits_) + k_sign_and_three_digits);
-    for (std::size_t n = length; n < width; ++n)
+    for (std::size_t n = length; n < widths_[column]; ++n)
         sink_.write(' ');
 }
 
-void row_writer::begin() {
+void row_writer::begin(const std::vector<std::string>& passed_names) {
+    names_.assign(k_columns.begin(), k_columns.end() - 1);
+    names_.insert(names_.end(), passed_names.begin(), passed_names.end());
+    names_.emplace_back(k_columns.back());
+    // Wide enough for the header and, for a number, for three integer digits and a sign.
+    const std::size_t number_width = static_cast<std::size_t>(digits_) + k_sign_and_three_digits;
+    widths_.clear();
+    for (std::size_t column = 0; column < names_.size(); ++column) {
+        const bool number = column < 2 || column + 1 == names_.size();
+        widths_.push_back(number ? std::max(names_[column].size(), number_width)
+                                 : names_[column].size());
+    }
+    json_keys_.clear();
+    for (const std::string& name : names_) {
+        output_sink key;
+        write_json_string(key, name);
+        json_keys_.push_back(key.take() + ": ");
+    }
     switch (format_) {
     case output_format::csv:
-    case output_format::tsv: {
-        const char separator = format_ == output_format::csv ? ',' : '\t';
-        sink_.write(k_columns[0]);
-        sink_.write(separator);
-        sink_.write(k_columns[1]);
-        sink_.write(separator);
-        sink_.write(k_columns[2]);
+    case output_format::tsv:
+        for (std::size_t column = 0; column < names_.size(); ++column)
+            cell(names_[column], column, false);
         sink_.write('\n');
         break;
-    }
     case output_format::table:
-        for (std::size_t column = 0; column < k_columns.size(); ++column) {
+        for (std::size_t column = 0; column < names_.size(); ++column) {
             if (column > 0)
                 sink_.write(k_column_gap);
-            pad(k_columns[column].size(), column);
-            sink_.write(k_columns[column]);
+            pad(names_[column].size(), column);
+            sink_.write(names_[column]);
         }
         sink_.write('\n');
         break;
@@ -135,33 +175,55 @@ std::string_view render_memo::text(float value) {
     return std::string_view(s.text, s.length);
 }
 
-void row_writer::cell(std::string_view text, std::size_t column) {
+void row_writer::cell(std::string_view text, std::size_t column, bool number) {
     const std::size_t n = text.size();
     switch (format_) {
     case output_format::csv:
-    case output_format::tsv:
         if (column > 0)
-            sink_.write(format_ == output_format::csv ? ',' : '\t');
+            sink_.write(',');
+        if (!number && needs_csv_quotes(text)) {
+            sink_.write('"');
+            for (const char c : text) {
+                if (c == '"')
+                    sink_.write('"');
+                sink_.write(c);
+            }
+            sink_.write('"');
+            return;
+        }
         break;
+    case output_format::tsv:
     case output_format::table:
         if (column > 0)
-            sink_.write(k_column_gap);
-        pad(n, column);
+            sink_.write(format_ == output_format::tsv ? std::string_view("\t") : k_column_gap);
+        if (format_ == output_format::table)
+            pad(n, column);
+        if (!number && text.find_first_of("\t\r\n") != std::string_view::npos) {
+            // A tab would be a column more, a line end a row more.
+            for (const char c : text)
+                sink_.write(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+            return;
+        }
         break;
     case output_format::json:
-        sink_.write(column == 0 ? "  {\"" : ", \"");
-        sink_.write(k_columns[column]);
-        sink_.write("\": ");
+        sink_.write(column == 0 ? "  {" : ", ");
+        sink_.write(json_keys_[column]);
+        if (!number) {
+            write_json_string(sink_, text);
+            return;
+        }
         break;
     }
     sink_.write(text);
 }
 
-void row_writer::row(float beamwidth, float theta, float directivity) {
-    row(beamwidth, digits_, theta, directivity);
+void row_writer::row(float beamwidth, float theta, float directivity,
+                     const std::vector<std::string>* passed) {
+    row(beamwidth, digits_, theta, directivity, passed);
 }
 
-void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float directivity) {
+void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float directivity,
+                     const std::vector<std::string>* passed) {
     if (format_ == output_format::json && !first_row_)
         sink_.write(",\n");
     first_row_ = false;
@@ -172,8 +234,13 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
         cell(std::string_view(text, render_fixed(beamwidth, beamwidth_digits, text)), 0);
     }
     cell(inputs_.text(theta), 1);
+    std::size_t column = 2;
+    if (passed != nullptr) {
+        for (const std::string& text : *passed)
+            cell(text, column++, false);
+    }
     char text[k_render_width];
-    cell(std::string_view(text, render_fixed(directivity, digits_, text)), 2);
+    cell(std::string_view(text, render_fixed(directivity, digits_, text)), column);
     sink_.write(format_ == output_format::json ? "}" : "\n");
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace omnidir::table {
 
@@ -33,6 +34,9 @@ std::optional<int> digits_showing(float value, int digits);
 class output_sink {
   public:
     explicit output_sink(std::FILE* out) : out_(out) { buffer_.reserve(k_flush_at + 4096); }
+    // A sink that only collects: take() hands over what was written.
+    output_sink() = default;
+    std::string take() { return std::move(buffer_); }
     void write(std::string_view s) {
         buffer_.append(s);
         if (buffer_.size() >= k_flush_at)
@@ -45,7 +49,7 @@ class output_sink {
 
   private:
     static constexpr std::size_t k_flush_at = 64 * 1024;
-    std::FILE* out_;
+    std::FILE* out_ = nullptr;
     std::string buffer_;
     int error_ = 0;
 };
@@ -69,25 +73,34 @@ class render_memo {
     std::unique_ptr<slot[]> slots_ = std::make_unique<slot[]>(k_slots);
 };
 
-// The header, the rows and the end of one output.
+// The header, the rows and the end of one output. Columns passed through from the input (an id,
+// a measured gain, the logged result) stand between Theta and the estimate, as text: CSV quotes
+// them where they need it, TSV and the aligned columns turn a tab into a blank, JSON writes them
+// as strings.
 class row_writer {
   public:
     row_writer(output_sink& sink, output_format format, int digits)
         : sink_(sink), format_(format), digits_(digits), inputs_(digits) {}
-    void begin();
-    void row(float beamwidth, float theta, float directivity);
+    void begin(const std::vector<std::string>& passed_names = {});
+    // `passed` holds a text for each passed-through column, or is null when there is none.
+    void row(float beamwidth, float theta, float directivity,
+             const std::vector<std::string>* passed = nullptr);
     // A row whose beamwidth needs more decimals than the others to show.
-    void row(float beamwidth, int beamwidth_digits, float theta, float directivity);
+    void row(float beamwidth, int beamwidth_digits, float theta, float directivity,
+             const std::vector<std::string>* passed = nullptr);
     void end();
 
   private:
-    void cell(std::string_view text, std::size_t column);
+    void cell(std::string_view text, std::size_t column, bool number = true);
     void pad(std::size_t length, std::size_t column);
 
     output_sink& sink_;
     output_format format_;
     int digits_;
-    render_memo inputs_; // the beamwidth and Theta columns
+    render_memo inputs_;                 // the beamwidth and Theta columns
+    std::vector<std::string> names_;     // every column's
+    std::vector<std::size_t> widths_;    // the aligned columns'
+    std::vector<std::string> json_keys_; // every column's name, quoted, and its colon
     bool first_row_ = true;
 };
 

@@ -9,10 +9,14 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "dialog/directivity.h"
+#include "platform/os.h"
+#include "table/dialog_log.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
+#include "table/replacing_file.h"
 #include "table/row_warnings.h"
 
 namespace omnidir::table {
@@ -48,13 +52,17 @@ std::string pair_text(std::string_view beamwidth, std::string_view theta) {
 // The rows of one run, their messages, and whether any failed.
 class row_sink {
   public:
-    row_sink(row_writer& writer, plot_data* plot, int digits, bool quiet)
-        : writer_(writer), plot_(plot), digits_(digits), quiet_(quiet) {}
+    row_sink(row_writer& writer, const output_sink& sink, plot_data* plot, int digits, bool quiet)
+        : writer_(writer), sink_(sink), plot_(plot), digits_(digits), quiet_(quiet) {}
+
+    // A write of the rows has failed: the run ends at once (a pipe whose reader has gone would
+    // otherwise take a sweep of a billion rows to the end).
+    bool stopped() const { return sink_.error() != 0; }
 
     // Warns about a value only when asked: command-line values are warned about once each.
     bool pair(float beamwidth, std::string_view beamwidth_text, float theta,
               std::string_view theta_text, const row_origin& from, bool warn_beamwidth,
-              bool warn_theta) {
+              bool warn_theta, const std::vector<std::string>* passed = nullptr) {
         const estimate_outcome o = estimate_directivity(beamwidth, theta, k_degrees_to_radians);
         if (o.error) {
             fail(from.prefix() + pair_text(beamwidth_text, theta_text) + ": " +
@@ -69,12 +77,13 @@ class row_sink {
         if (past_minimum(beamwidth))
             warn(warning_kind::past_minimum, beamwidth_text, from, warn_beamwidth);
         theta_warnings(theta, theta_text, o.value, from, warn_theta);
-        row(beamwidth, theta, theta_text, o.value);
+        row(beamwidth, theta, theta_text, o.value, passed);
         return true;
     }
 
-    void row(float beamwidth, float theta, std::string_view theta_text, float directivity) {
-        writer_.row(beamwidth, theta, directivity);
+    void row(float beamwidth, float theta, std::string_view theta_text, float directivity,
+             const std::vector<std::string>* passed = nullptr) {
+        writer_.row(beamwidth, theta, directivity, passed);
         if (plot_ != nullptr && !plot_->add(theta, theta_text, beamwidth, directivity) &&
             !plot_full_) {
             plot_full_ = true;
@@ -118,6 +127,7 @@ class row_sink {
     }
 
     row_writer& writer_;
+    const output_sink& sink_;
     plot_data* plot_;
     int digits_;
     bool quiet_;
@@ -129,11 +139,11 @@ class row_sink {
 void run_values(const table_request& r, row_sink& rows) {
     bool thetas_warned = false;
     const row_origin command_line;
-    for (std::uint64_t i = 0; i < r.beamwidths.size(); ++i) {
+    for (std::uint64_t i = 0; i < r.beamwidths.size() && !rows.stopped(); ++i) {
         const typed_value b = r.beamwidths.at(i);
         bool beamwidth_warned = false;
         bool any = false;
-        for (std::uint64_t j = 0; j < r.thetas.size(); ++j) {
+        for (std::uint64_t j = 0; j < r.thetas.size() && !rows.stopped(); ++j) {
             const typed_value t = r.thetas.at(j);
             if (rows.pair(b.value, b.text, t.value, t.text, command_line, !beamwidth_warned,
                           !thetas_warned)) {
@@ -148,7 +158,7 @@ void run_values(const table_request& r, row_sink& rows) {
 constexpr float k_smallest_shown = 1e-9f;
 
 void run_inverse(const table_request& r, row_sink& rows) {
-    for (std::uint64_t j = 0; j < r.thetas.size(); ++j) {
+    for (std::uint64_t j = 0; j < r.thetas.size() && !rows.stopped(); ++j) {
         const typed_value t = r.thetas.at(j);
         const inverse_outcome o = find_beamwidth(r.wanted.value, t.value, k_degrees_to_radians);
         switch (o.kind) {
@@ -184,37 +194,240 @@ void run_inverse(const table_request& r, row_sink& rows) {
     }
 }
 
-// False when the input could not be read to its end.
-bool run_file(std::FILE* in, const std::string& name, row_sink& rows) {
+enum class file_outcome : std::uint8_t {
+    read_whole,
+    read_failed, // the input could not be read to its end
+    usage,       // --columns names what the input does not have
+};
+
+// The passed-through column of a log file: the result the dialog logged for the pair.
+constexpr std::string_view k_logged_column = "logged_db";
+
+bool is_column_number(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The columns of a file, from its first row (a header when no field of it is a number).
+class column_layout {
+  public:
+    // Empty, or why --columns does not fit the first row.
+    std::string choose(const table_request& r, const delimited_fields& first, bool header) {
+        count_ = first.size();
+        if (r.columns.empty()) {
+            pick_ = column_pick{};
+            return std::string();
+        }
+        std::size_t chosen[2] = {};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::string& wanted = r.columns[k];
+            if (is_column_number(wanted)) {
+                const std::size_t number = wanted.size() > 9 ? 0 : std::stoul(wanted);
+                if (number == 0 || number > count_)
+                    return "--columns: no column " + wanted + " in rows of " +
+                           std::to_string(count_) + " columns";
+                chosen[k] = number - 1;
+                continue;
+            }
+            if (!header)
+                return "--columns: the first row is no header, so '" + wanted + "' names nothing";
+            std::size_t i = 0;
+            while (i < count_ && first[i] != wanted)
+                ++i;
+            if (i == count_)
+                return "--columns: no column named '" + wanted + "' in the header";
+            chosen[k] = i;
+        }
+        if (chosen[0] == chosen[1])
+            return "--columns: the beamwidth and Theta are one column";
+        pick_ = column_pick{chosen[0], chosen[1], count_};
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (i == chosen[0] || i == chosen[1])
+                continue;
+            passed_columns_.push_back(i);
+            names_.emplace_back(header && !first[i].empty() ? std::string(first[i])
+                                                            : "column_" + std::to_string(i + 1));
+        }
+        passed_.resize(passed_columns_.size());
+        return std::string();
+    }
+
+    const column_pick& pick() const { return pick_; }
+    const std::vector<std::string>& names() const { return names_; }
+    // The passed-through texts of a row, or null when nothing is passed through.
+    const std::vector<std::string>* passed(const delimited_fields& fields) {
+        if (passed_columns_.empty())
+            return nullptr;
+        for (std::size_t k = 0; k < passed_columns_.size(); ++k)
+            passed_[k].assign(fields[passed_columns_[k]]);
+        return &passed_;
+    }
+
+  private:
+    column_pick pick_;
+    std::size_t count_ = 0;
+    std::vector<std::size_t> passed_columns_;
+    std::vector<std::string> names_;
+    std::vector<std::string> passed_;
+};
+
+// The pairs of the dialog's own log, each with the result it logged: the echo line waits for
+// its result line.
+class log_rows {
+  public:
+    log_rows(const std::string& name, row_sink& rows) : name_(name), rows_(rows) {}
+
+    void line(std::string_view text, std::uint64_t number, value_memo& memo) {
+        const log_line l = read_log_line(text);
+        switch (l.kind) {
+        case log_line_kind::header:
+            break;
+        case log_line_kind::echo:
+            finish(memo, std::string_view());
+            pending_ = true;
+            echo_line_ = number;
+            beamwidth_.assign(l.beamwidth);
+            theta_.assign(l.theta);
+            break;
+        case log_line_kind::result:
+            if (!pending_) {
+                rows_.fail(row_origin{&name_, number}.prefix() +
+                           "a result line without the echo line before it");
+                break;
+            }
+            finish(memo, l.result);
+            break;
+        case log_line_kind::other:
+            finish(memo, std::string_view());
+            rows_.fail(row_origin{&name_, number}.prefix() + "not a line of the dialog's log");
+            break;
+        }
+    }
+
+    // A pair whose result the log does not hold (the session ended before it) comes without.
+    void finish(value_memo& memo, std::string_view logged) {
+        if (!pending_)
+            return;
+        pending_ = false;
+        const row_origin from{&name_, echo_line_};
+        const std::string_view texts[2] = {beamwidth_, theta_};
+        float values[2] = {};
+        for (std::size_t k = 0; k < 2; ++k) {
+            std::string why = unreadable_log_field(texts[k]);
+            const std::optional<float> v = memo.value(texts[k]);
+            if (why.empty() && !v)
+                why = not_a_value_reason(texts[k]);
+            if (!why.empty()) {
+                rows_.fail(from.prefix() + (k == 0 ? "beamwidth: " : "Theta: ") + why);
+                return;
+            }
+            values[k] = *v;
+        }
+        passed_.assign(1, std::string(logged));
+        rows_.pair(values[0], beamwidth_, values[1], theta_, from, true, true, &passed_);
+    }
+
+  private:
+    const std::string& name_;
+    row_sink& rows_;
+    bool pending_ = false;
+    std::uint64_t echo_line_ = 0;
+    std::string beamwidth_;
+    std::string theta_;
+    std::vector<std::string> passed_;
+};
+
+constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+
+// Reads the pairs of a file of pairs or of the dialog's log, and begins the output once the
+// first line has shown the columns.
+file_outcome run_file(std::FILE* in, const std::string& name, const table_request& r,
+                      row_writer& writer, row_sink& rows) {
     line_reader lines(in);
     value_memo memo;
-    bool first_row = true; // only the first row may be a header
-    while (const std::optional<std::string_view> line = lines.next()) {
+    delimited_fields fields;
+    split_rule rule{delimiter::blanks, r.split.has_value(), r.decimal_comma};
+    column_layout columns;
+    std::optional<log_rows> log;
+    bool begun = false; // the first line that is not blank or a comment has been seen
+    std::string reason;
+    while (!rows.stopped()) {
+        const std::optional<std::string_view> line = lines.next();
+        if (!line)
+            break;
         const row_origin from{&name, lines.line_number()};
         if (lines.cut()) {
+            if (!begun)
+                writer.begin();
+            begun = true;
             rows.fail(from.prefix() + "the line is longer than " +
                       std::to_string(line_reader::k_line_limit) + " bytes");
-            first_row = false;
             continue;
         }
-        const input_row row = parse_row(*line, memo);
-        if (row.kind == row_kind::nothing)
+        std::string_view text = *line;
+        if (lines.line_number() == 1 &&
+            text.substr(0, k_byte_order_mark.size()) == k_byte_order_mark)
+            text.remove_prefix(k_byte_order_mark.size());
+        if (log) {
+            log->line(text, lines.line_number(), memo);
             continue;
-        const bool header = first_row && row.kind == row_kind::no_number;
-        first_row = false;
+        }
+        if (!begun) {
+            if (is_log_title(text)) {
+                if (!r.columns.empty() || r.split || r.decimal_comma) {
+                    say(name + " is the dialog's log: its columns are its own, and --columns, "
+                               "--delimiter and --decimal-comma do not apply");
+                    return file_outcome::usage;
+                }
+                writer.begin({std::string(k_logged_column)});
+                begun = true;
+                log.emplace(name, rows);
+                continue;
+            }
+            rule.split = r.split ? *r.split : detect_delimiter(text, r.decimal_comma);
+        }
+        reason.clear();
+        const bool split = fields.split(text, rule, reason);
+        if (split && fields.size() == 0)
+            continue;
+        bool header = false;
+        if (!begun) {
+            header = split && no_field_is_a_number(fields, r.decimal_comma, memo);
+            if (!split && !r.columns.empty()) {
+                say(from.prefix() + reason);
+                return file_outcome::usage;
+            }
+            if (split) {
+                if (const std::string wrong = columns.choose(r, fields, header); !wrong.empty()) {
+                    say(from.prefix() + wrong);
+                    return file_outcome::usage;
+                }
+            }
+            writer.begin(columns.names());
+            begun = true;
+        }
         if (header)
             continue;
+        if (!split) {
+            rows.fail(from.prefix() + reason);
+            continue;
+        }
+        const input_row row = parse_fields(fields, columns.pick(), r.decimal_comma, memo);
         if (row.kind != row_kind::pair) {
             rows.fail(from.prefix() + row.reason);
             continue;
         }
-        rows.pair(row.beamwidth, row.beamwidth_text, row.theta, row.theta_text, from, true, true);
+        rows.pair(row.beamwidth, row.beamwidth_text, row.theta, row.theta_text, from, true, true,
+                  columns.passed(fields));
     }
+    if (log && !rows.stopped())
+        log->finish(memo, std::string_view());
+    if (!begun)
+        writer.begin(r.columns.empty() ? std::vector<std::string>() : columns.names());
     if (lines.read_error() != 0) {
         rows.fail("cannot read " + name + ": " + system_text(lines.read_error()));
-        return false;
+        return file_outcome::read_failed;
     }
-    return true;
+    return file_outcome::read_whole;
 }
 
 file_handle open_file(const std::string& path, const char* mode) {
@@ -242,6 +455,28 @@ std::optional<std::string> directory_named(const table_request& r) {
 } // namespace
 
 exit_status run_table(const table_request& r) {
+    // Files named twice are refused before anything is opened or written.
+    const std::string rows_target = r.output_path.empty() ? "-" : r.output_path;
+    if (!r.plot_path.empty() && same_file(r.plot_path, rows_target)) {
+        say(r.plot_path == "-" && r.output_path.empty()
+                ? "--plot - needs --output FILE: the rows go to standard output"
+                : "--output and --plot name the same file, " + r.plot_path);
+        return exit_status::usage;
+    }
+    if (!r.plot_path.empty() && r.source == input_source::file && r.input_path != "-" &&
+        same_file(r.plot_path, r.input_path)) {
+        say("--plot names the input file, " + r.plot_path);
+        return exit_status::usage;
+    }
+
+    // A standard output closed at start-up is held by /dev/null: rows sent there would be lost
+    // without a word.
+    if ((rows_target == "-" || r.plot_path == "-") &&
+        !platform::standard_handle_valid(platform::k_stdout)) {
+        say("cannot write standard output: " + system_text(EBADF));
+        return exit_status::row_failed;
+    }
+
     // Every file the command line names is opened before anything is written.
     if (const std::optional<std::string> refused = directory_named(r)) {
         say(*refused + ": " + system_text(EISDIR));
@@ -259,67 +494,85 @@ exit_status run_table(const table_request& r) {
         in = input.get();
         input_name = r.input_path;
     }
-    file_handle output;
-    std::FILE* out = stdout;
-    std::string output_name = "standard output";
-    if (!r.output_path.empty()) {
-        output = open_file(r.output_path, "w");
-        if (!output) {
-            say("cannot create " + r.output_path + ": " + system_text(errno));
-            return exit_status::usage;
-        }
-        out = output.get();
-        output_name = r.output_path;
+    // The targets are replaced only once the whole run has succeeded (a row that fails does not
+    // count): until then they are as they were, and the input may be the output, as with sort -o.
+    replacing_file output;
+    const std::string output_name = rows_target == "-" ? "standard output" : rows_target;
+    if (const int error = output.open(rows_target); error != 0) {
+        say("cannot create " + r.output_path + ": " + system_text(error));
+        return exit_status::usage;
     }
-    file_handle plot_file;
+    replacing_file plot_file;
+    const std::string plot_name = r.plot_path == "-" ? "standard output" : r.plot_path;
     if (!r.plot_path.empty()) {
-        plot_file = open_file(r.plot_path, "w");
-        if (!plot_file) {
-            say("cannot create " + r.plot_path + ": " + system_text(errno));
+        if (const int error = plot_file.open(r.plot_path); error != 0) {
+            say("cannot create " + r.plot_path + ": " + system_text(error));
             return exit_status::usage;
         }
     }
 
-    output_sink sink(out);
+    output_sink sink(output.stream());
     row_writer writer(sink, r.format, r.digits);
     plot_data plot;
-    row_sink rows(writer, plot_file ? &plot : nullptr, r.digits, r.quiet);
-    writer.begin();
+    row_sink rows(writer, sink, r.plot_path.empty() ? nullptr : &plot, r.digits, r.quiet);
+    bool read_whole = true;
     switch (r.source) {
     case input_source::values:
+        writer.begin();
         run_values(r, rows);
         break;
     case input_source::inverse:
+        writer.begin();
         run_inverse(r, rows);
         break;
     case input_source::file:
-        run_file(in, input_name, rows);
+        switch (run_file(in, input_name, r, writer, rows)) {
+        case file_outcome::read_whole:
+            break;
+        case file_outcome::read_failed:
+            read_whole = false;
+            break;
+        case file_outcome::usage:
+            return exit_status::usage;
+        }
         break;
     }
-    writer.end();
+    if (!rows.stopped())
+        writer.end();
     rows.summarise_warnings();
 
-    bool written = sink.flush();
-    if (written && output && std::fclose(output.release()) != 0)
-        written = false;
-    if (!written)
-        rows.fail("cannot write " + output_name + ": " +
-                  system_text(sink.error() != 0 ? sink.error() : errno));
-    if (plot_file) {
+    if (!sink.flush()) {
+        // The temporary files go with `output` and `plot_file`; the targets stay as they were.
+        rows.fail("cannot write " + output_name + ": " + system_text(sink.error()));
+        return exit_status::row_failed;
+    }
+    if (!r.plot_path.empty()) {
         std::string drawing_error;
         const std::optional<std::string> document =
             plot_document(r.plot_as, plot.curves(), r.plot, drawing_error);
-        std::FILE* f = plot_file.release();
         if (!document) {
-            std::fclose(f);
-            rows.fail("cannot draw " + r.plot_path + ": " + drawing_error);
-        } else {
-            const bool ok =
-                std::fwrite(document->data(), 1, document->size(), f) == document->size();
-            const int error = errno;
-            if (std::fclose(f) != 0 || !ok)
-                rows.fail("cannot write " + r.plot_path + ": " + system_text(ok ? errno : error));
+            rows.fail("cannot draw " + plot_name + ": " + drawing_error);
+            return exit_status::row_failed;
         }
+        errno = 0;
+        if (std::fwrite(document->data(), 1, document->size(), plot_file.stream()) !=
+                document->size() ||
+            std::fflush(plot_file.stream()) != 0) {
+            rows.fail("cannot write " + plot_name + ": " + system_text(errno != 0 ? errno : EIO));
+            return exit_status::row_failed;
+        }
+    }
+    // An input that could not be read to its end leaves the targets as they were: its output
+    // would pass for the whole.
+    if (!read_whole)
+        return exit_status::row_failed;
+    if (const int error = output.commit(); error != 0) {
+        rows.fail("cannot write " + output_name + ": " + system_text(error));
+        return exit_status::row_failed;
+    }
+    if (const int error = plot_file.commit(); error != 0) {
+        rows.fail("cannot write " + plot_name + ": " + system_text(error));
+        return exit_status::row_failed;
     }
     return rows.failed() ? exit_status::row_failed : exit_status::ok;
 }

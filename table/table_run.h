@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "table/delimited_fields.h"
 #include "table/exit_status.h"
 #include "table/output_formats.h"
 #include "table/plot_drawing.h"
@@ -23,8 +26,13 @@ struct table_request {
     input_source source = input_source::values;
     value_list beamwidths;
     value_list thetas;
-    std::string input_path; // "-": standard input
-    typed_value wanted{};   // the directivity an inverse search looks for
+    std::string input_path;         // "-": standard input
+    std::optional<delimiter> split; // none: found in the input's first line
+    bool decimal_comma = false;
+    // Empty, or the beamwidth's and Theta's column, each a header name or a number from 1; the
+    // other columns are passed through.
+    std::vector<std::string> columns;
+    typed_value wanted{}; // the directivity an inverse search looks for
     output_format format = output_format::csv;
     int digits = 2;
     bool quiet = false;      // no warnings; errors are still reported

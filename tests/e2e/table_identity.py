@@ -14,6 +14,8 @@ otherwise.
 """
 
 import argparse
+import csv
+import io
 import json
 import math
 import os
@@ -112,9 +114,10 @@ def table_rows(table, lines):
                        capture_output=True)
     if p.returncode != 0:
         sys.exit("omnidir-table ended with status %d: %s" % (p.returncode, p.stderr[-500:]))
-    out = p.stdout.decode().split("\n")
-    assert out[0] == "beamwidth_deg,theta_deg,directivity_db" and out[-1] == "", out[:2]
-    return [tuple(row.split(",")) for row in out[1:-1]]
+    # Read as any CSV reader reads it.
+    rows = list(csv.reader(io.StringIO(p.stdout.decode(), newline="")))
+    assert rows[0] == ["beamwidth_deg", "theta_deg", "directivity_db"], rows[:2]
+    return [tuple(row) for row in rows[1:]]
 
 
 def refuse(name):

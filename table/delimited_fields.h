@@ -1,0 +1,64 @@
+// The fields of one line of a file of pairs: split at commas, semicolons, tabs or runs of blanks,
+// with quoted fields as spreadsheets write them (a quoted field may hold the delimiter, and a
+// doubled quote stands for one). Used by the table tool's reading of its input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace omnidir::table {
+
+enum class delimiter : std::uint8_t { comma, semicolon, tab, blanks };
+
+// "comma" or ",", "semicolon" or ";", "tab", "blanks" or "space".
+std::optional<delimiter> delimiter_named(std::string_view name);
+
+// The delimiter of a whole input, from its first line that is not blank or a comment (the header,
+// when there is one): a semicolon, else a tab, else a comma, else blanks. With a decimal comma the
+// comma is a digit, never the delimiter.
+delimiter detect_delimiter(std::string_view line, bool decimal_comma);
+
+// How every line of one input is split.
+struct split_rule {
+    delimiter split = delimiter::blanks;
+    // Given on the command line: every line is split at it. Found in the first line: a line that
+    // holds no such delimiter is split as a free-form line is, at commas when it has one (and the
+    // comma is no decimal comma), else at blanks; a semicolon file is always split at semicolons.
+    bool strict = false;
+    bool decimal_comma = false;
+};
+
+// The fields of the last line split. A comment runs from a `#` outside quotes to the line end;
+// the blanks around a field do not count.
+class delimited_fields {
+  public:
+    // False, with `reason` set, when a quoted field is not closed or text follows its close.
+    bool split(std::string_view line, const split_rule& rule, std::string& reason);
+    std::size_t size() const { return views_.size(); }
+    // Valid until the next split, and while the line split lives.
+    std::string_view operator[](std::size_t i) const { return views_[i]; }
+
+  private:
+    // A field: a piece of the line, or a quoted field's text, unquoted into its own string.
+    struct piece {
+        bool unquoted_text = false;
+        std::size_t from = 0; // in the line, or the index of the string
+        std::size_t length = 0;
+    };
+    void plain(std::size_t from, std::size_t to);
+    std::string& quoted();
+    bool split_at(std::string_view line, char separator, std::string& reason);
+    bool split_at_blanks(std::string_view line, std::string& reason);
+    void finish(std::string_view line);
+
+    // Reused from line to line: no allocation once warm.
+    std::vector<piece> pieces_;
+    std::vector<std::string> unquoted_;
+    std::size_t unquoted_count_ = 0;
+    std::vector<std::string_view> views_;
+};
+
+} // namespace omnidir::table
