@@ -43,7 +43,8 @@ void keep_memory_reserve() {
     g_reporting = false;
     if (g_reserve == nullptr) {
         try {
-            g_reserve = std::make_unique<char[]>(k_reserve_size);
+            // Its bytes are never read: left as they come, no page of it is touched until used.
+            g_reserve = std::make_unique_for_overwrite<char[]>(k_reserve_size);
         } catch (const std::bad_alloc&) {
             // No reserve: the report falls back to its line alone sooner.
         }
