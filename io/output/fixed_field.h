@@ -28,8 +28,7 @@ field_status cvt_ieee_s_to_text_exact(float value, int w, int d, int scale, std:
 // out. False, writing nothing, for a NaN, an infinity or a subnormal (the exact field shows a
 // subnormal in exponent form) and for any other width. The sweep of every bit pattern holds it
 // to the exact field byte for byte and status for status.
-[[gnu::always_inline]] inline bool fixed_two_decimals_fast(std::uint32_t bits, int w, char* dest,
-                                                           field_status& st) {
+inline bool fixed_two_decimals_fast(std::uint32_t bits, int w, char* dest, field_status& st) {
     constexpr std::uint32_t k_magnitude = 0x7FFF'FFFFu;
     constexpr std::uint32_t k_sign = 0x8000'0000u;
     constexpr std::uint32_t k_fraction = 0x007F'FFFFu;
@@ -101,8 +100,8 @@ field_status cvt_ieee_s_to_text_exact(float value, int w, int d, int scale, std:
 }
 
 // The field: the dialog's on the fast path, every other from the exact digits.
-[[gnu::always_inline]] inline field_status
-cvt_ieee_s_to_text_ex(float value, int w, int d, int scale, std::uint32_t options, char* dest) {
+inline field_status cvt_ieee_s_to_text_ex(float value, int w, int d, int scale,
+                                          std::uint32_t options, char* dest) {
     field_status st = field_status::ok;
     if (d == 2 && scale == 0 && (options & k_plus_sign) == 0 && dest != nullptr &&
         fixed_two_decimals_fast(std::bit_cast<std::uint32_t>(value), w, dest, st)) {
