@@ -8,15 +8,30 @@
 # so that a busy machine slows all of them alike. Then one line of LONG_MB megabytes through a pipe: its time
 # and peak memory against the line's size.
 #
+# The start: STARTUP_RUNS runs of the shortest session (printf 'n\n0 0\n' | EXE) against as many
+# of a C program that prints the title (TITLE, built by the bench preset as print_title), in
+# STARTUP_ROUNDS rounds that take each program in turn; the time of one start is the median over
+# the rounds, and its ratio to the C program's the median of the rounds' ratios. The instructions:
+# user-space instructions per line of a session of CG_PAIRS pairs from a file with the log on
+# (valgrind's callgrind, which counts the same under load) and the functions that take the most.
+#
 # Usage: bench/batch_speed.sh [EXE] [[NAME=]BASELINE_EXE...]   (optimised builds are meant)
 # Settings from the environment: PAIRS (1000000), RUNS (5), LONG_MB (100), LONG_RUNS (3),
 # STRACE_PAIRS (20000: the calls per line do not depend on the length, and a traced call is slow),
-# FORMAT (integers: "30 90"; decimals: "30.25 90.50", as values are copied from a log file).
+# FORMAT (integers: "30 90"; decimals: "30.25 90.50", as values are copied from a log file),
+# SECTIONS (the parts to run, of "batch startup instructions"; all by default), TITLE,
+# STARTUP_RUNS (1000), STARTUP_ROUNDS (10), CG_PAIRS (200000), CG_TOP (8 functions), and PIN
+# (a processor list for taskset: the whole script runs there, so a loaded machine slows every
+# program alike).
 # With BASELINE_EXE (the same program before a change, say; named NAME, or baseline1, 2, ...)
 # every figure is given for each, from the same rounds; the targets are held against EXE. FLOOR names batch_floor (built by the bench
 # preset: the same system calls per line and no work), run in the same rounds: the floor under
 # the user CPU and the line rates on this machine.
 set -u
+
+if [ -n "${PIN:-}" ] && [ -z "${BATCH_SPEED_PINNED:-}" ]; then
+    BATCH_SPEED_PINNED=1 exec taskset -c "$PIN" "$0" "$@"
+fi
 
 exe=${1:-${OMNIDIR_EXE:-build/release/omnidir}}
 baselines=("${@:2}")
@@ -27,8 +42,15 @@ long_mb=${LONG_MB:-100}
 long_runs=${LONG_RUNS:-3}
 strace_pairs=${STRACE_PAIRS:-20000}
 format=${FORMAT:-integers}
+sections=${SECTIONS:-batch startup instructions}
+title=${TITLE:-}
+startup_runs=${STARTUP_RUNS:-1000}
+startup_rounds=${STARTUP_ROUNDS:-10}
+cg_pairs=${CG_PAIRS:-200000}
+cg_top=${CG_TOP:-8}
 
 # The targets the figures are held against.
+max_startup_ratio=1.6      # one start / one start of the C program that prints the title
 max_pipe_time_ratio=1.15   # pipe time / regular file time, log on
 max_pipe_input_calls=2     # read-side calls per line through a pipe
 max_user_ns_per_line=750   # user CPU per line, log on
@@ -36,9 +58,19 @@ max_long_line_seconds=2    # the long line through a pipe
 max_long_line_memory=1.4   # peak memory / the long line's size
 
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-for e in "$exe" "${baselines[@]#*=}" ${floor:+"$floor"}; do
+wanted() { [[ " $sections " == *" $1 "* ]]; }
+for e in "$exe" "${baselines[@]#*=}" ${floor:+"$floor"} ${title:+"$title"}; do
     [ -x "$e" ] || { echo "batch_speed: no executable at $e" >&2; exit 2; }
 done
+if wanted startup && [ -z "$title" ]; then
+    echo "batch_speed: the start is timed against TITLE (print_title of the bench preset)" >&2
+    exit 2
+fi
+if wanted instructions && ! command -v valgrind > /dev/null; then
+    echo "batch_speed: valgrind is needed for the instructions (or leave them out of SECTIONS)" >&2
+    exit 2
+fi
+[ -n "$title" ] && title=$(absolute "$title")
 for tool in strace /usr/bin/time awk; do
     command -v "$tool" > /dev/null || { echo "batch_speed: $tool is needed" >&2; exit 2; }
 done
@@ -68,6 +100,76 @@ pairs_text() {
         awk -v n="$pairs" 'BEGIN { for (i = 0; i < n; i++) printf "%d %d\n", 5 + (i * 7) % 175, 1 + (i * 13) % 179 }'
     fi
 }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+med() { tr ' ' '\n' <<< "$1" | grep . | median; }
+declare -A result
+
+programs=("${names[@]}")
+[ -n "$floor" ] && unset 'programs[-1]' # the floor does no dialog to start or count
+
+verdict() { awk "BEGIN { exit !($1) }" && echo met || echo MISSED; }
+
+if wanted startup; then
+    # One start: the shortest session through a pipe, as a script's first call makes it.
+    path[title]=$title
+    per_round=$(((startup_runs + startup_rounds - 1) / startup_rounds))
+    declare -A start_ns start_ratio
+    for ((round = 0; round < startup_rounds; round++)); do
+        declare -A this_round=()
+        for name in title "${programs[@]}"; do
+            e=${path[$name]}
+            t0=$(date +%s%N)
+            for ((i = 0; i < per_round; i++)); do
+                printf 'n\n0 0\n' | "$e" > /dev/null 2>&1
+            done
+            t1=$(date +%s%N)
+            this_round[$name]=$(((t1 - t0) / per_round))
+            start_ns[$name]+="${this_round[$name]} "
+        done
+        for name in "${programs[@]}"; do
+            start_ratio[$name]+="$(awk -v a="${this_round[$name]}" -v b="${this_round[title]}" 'BEGIN { print a / b }') "
+        done
+    done
+    echo
+    printf 'start-up: printf '"'"'n\\n0 0\\n'"'"' | EXE, %d runs of each in %d rounds; medians over the rounds\n' \
+        "$((per_round * startup_rounds))" "$startup_rounds"
+    printf '  %-10s %10s %12s\n' program "us a start" "x the title"
+    printf '  %-10s %10.0f %12s\n' title "$(med "${start_ns[title]}" | awk '{ print $1 / 1000 }')" 1
+    for name in "${programs[@]}"; do
+        us=$(med "${start_ns[$name]}" | awk '{ print $1 / 1000 }')
+        ratio=$(med "${start_ratio[$name]}" | awk '{ printf "%.2f", $1 }')
+        result[$name:startup]=$ratio
+        printf '  %-10s %10.0f %12s\n' "$name" "$us" "$ratio"
+    done
+    printf 'target: a start at most %sx the title'"'"'s (%sx): %s\n' "$max_startup_ratio" \
+        "${result[exe:startup]}" "$(verdict "${result[exe:startup]} <= $max_startup_ratio")"
+fi
+
+if wanted instructions; then
+    { printf 'y\nlog.txt\n'; pairs=$cg_pairs pairs_text; printf '0 0\n'; } > counted.txt
+    echo
+    printf 'instructions: %d pairs from a file, log on (callgrind, user space, all threads)\n' "$cg_pairs"
+    for name in "${programs[@]}"; do
+        rm -f log.txt callgrind.out
+        valgrind --tool=callgrind --callgrind-out-file=callgrind.out "${path[$name]}" \
+            < counted.txt > /dev/null 2> /dev/null
+        total=$(callgrind_annotate callgrind.out 2> /dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
+        per_line=$(awk -v t="$total" -v n="$((cg_pairs + 3))" 'BEGIN { printf "%.0f", t / n }')
+        result[$name:instructions]=$per_line
+        printf '  %s: %s instructions per line; the top functions, per line:\n' "$name" "$per_line"
+        callgrind_annotate callgrind.out 2> /dev/null |
+            awk -v n="$((cg_pairs + 3))" -v top="$cg_top" '
+                /file:function/ { listing = 1; next }
+                listing && /^ *[0-9,]+ / && shown < top {
+                    count = $1; gsub(",", "", count)
+                    name = $0; sub(/^ *[0-9,]+ +\([^)]*\) +/, "", name); sub(/ \[.*$/, "", name)
+                    sub(/^[^:]*:/, "", name); sub(/\(.*$/, "", name)
+                    printf "    %7.0f  %s\n", count / n, name; shown++ }'
+    done
+fi
+
+wanted batch || exit 0
+
 pairs_text > pairs.txt
 { printf 'y\nlog.txt\n'; cat pairs.txt; printf '0 0\n'; } > session_log.txt
 { printf 'n\n'; cat pairs.txt; printf '0 0\n'; } > session_nolog.txt
@@ -110,7 +212,6 @@ calls() {
     awk '$NF != "total" && $NF != "syscall" && $4 ~ /^[0-9]+$/ { print $NF, $4 }' strace.txt
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 cases=()
 for log in log nolog; do
@@ -149,9 +250,7 @@ for ((round = 0; round < runs; round++)); do
         done
     done
 done
-med() { tr ' ' '\n' <<< "$1" | grep . | median; }
 
-declare -A result
 for name in "${names[@]}"; do
     echo
     echo "$name: ${path[$name]}"
@@ -201,7 +300,6 @@ for name in "${names[@]}"; do
     printf '  %-8s %8.2f s, peak %d KB, %sx the line\n' "$name" "$e" "$m" "$ratio"
 done
 
-verdict() { awk "BEGIN { exit !($1) }" && echo met || echo MISSED; }
 echo
 pipe_ratio=$(awk -v p="${result[exe:log:pipe:seconds]}" -v f="${result[exe:log:file:seconds]}" 'BEGIN { printf "%.2f", p / f }')
 printf 'target: pipe within %sx the regular file'"'"'s time (log on %sx): %s\n' "$max_pipe_time_ratio" \

@@ -3,11 +3,15 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <initializer_list>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <ucontext.h>
 #include <unistd.h>
+
+// Where the first thread's stack stood when the program started, kept by the C library.
+extern "C" void* __libc_stack_end;
 
 namespace omnidir::platform {
 namespace {
@@ -53,7 +57,87 @@ void* event_thread(void*) {
 constexpr std::size_t k_alt_stack_size = 256 * 1024;
 alignas(16) char g_alt_stack[k_alt_stack_size];
 
-std::uintptr_t g_stack_low = 0; // the lowest address of the statements' thread's stack
+// The lowest address of the statements' thread's stack, 0 when unknown. For the process's first
+// thread it is found only when a fault needs it: the thread attributes would find it by reading
+// the whole memory map at every start.
+std::uintptr_t g_stack_low = 0;
+bool g_stack_low_on_demand = false;
+std::uintptr_t g_page_size = 4096;
+
+// Threads made by the C library know their stacks; the first thread's is the system's.
+const pthread_t g_first_thread = pthread_self();
+
+// Reads "from-to ..." lines of the memory map and calls found(from, to) for each, with calls
+// that are safe in a signal handler. False when the map cannot be read.
+template <class Found>
+bool each_mapping(Found found) {
+    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[4096];
+    int field = 0; // 0: from, 1: to, 2: the rest of the line
+    std::uintptr_t bounds[2] = {0, 0};
+    bool stop = false;
+    for (ssize_t n; !stop && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < n && !stop; ++i) {
+            const char c = buffer[i];
+            if (c == '\n') {
+                stop = field == 2 && found(bounds[0], bounds[1]);
+                field = 0;
+                bounds[0] = bounds[1] = 0;
+            } else if (field < 2) {
+                const int digit = c >= '0' && c <= '9'   ? c - '0'
+                                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                         : -1;
+                if (digit >= 0)
+                    bounds[field] = bounds[field] * 16 + static_cast<std::uintptr_t>(digit);
+                else
+                    ++field; // the '-' after from, the blank after to
+            }
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+// As the thread attributes compute it for the first thread: the stack is the mapping that
+// holds the start-up's stack end, it reaches the stack size limit down from the page above
+// that end (rounded to pages), and no lower than the mapping below it.
+std::uintptr_t first_thread_stack_low() {
+    const auto stack_end = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+    const std::uintptr_t page = g_page_size;
+    const std::uintptr_t top = (stack_end & -page) + page;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_STACK, &limit) != 0)
+        return 0;
+    std::uintptr_t low = 0;
+    std::uintptr_t below = 0; // the end of the mapping before
+    each_mapping([&](std::uintptr_t from, std::uintptr_t to) {
+        if (from <= stack_end && stack_end < to) {
+            std::uintptr_t size =
+                (static_cast<std::uintptr_t>(limit.rlim_cur) - (to - top)) & -page;
+            if (size > top - below)
+                size = top - below;
+            low = top - size;
+            return true;
+        }
+        below = to;
+        return false;
+    });
+    return low;
+}
+
+namespace {
+
+std::uintptr_t stack_low() {
+    if (g_stack_low_on_demand) {
+        g_stack_low_on_demand = false;
+        g_stack_low = first_thread_stack_low();
+    }
+    return g_stack_low;
+}
 
 // A fault just below the stack's end (within the gap the system keeps below a growing stack),
 // or within reach of the stack pointer, is the stack overflowing.
@@ -61,9 +145,10 @@ bool is_stack_overflow(std::uintptr_t address, std::uintptr_t sp) {
     constexpr std::uintptr_t k_guard_span = 1 << 20;
     constexpr std::uintptr_t k_frame_reach = 64 * 1024;
     constexpr std::uintptr_t k_page = 4096;
-    if (g_stack_low != 0 && address < g_stack_low && address + k_guard_span >= g_stack_low)
+    if (sp != 0 && address + k_frame_reach >= sp && address <= sp + k_page)
         return true;
-    return sp != 0 && address + k_frame_reach >= sp && address <= sp + k_page;
+    const std::uintptr_t low = stack_low();
+    return low != 0 && address < low && address + k_guard_span >= low;
 }
 
 std::uint32_t code_of(int sig, const siginfo_t* si, std::uintptr_t sp) {
@@ -271,8 +356,12 @@ void install_fault_handlers(fault_handler handler) {
     ss.ss_size = sizeof g_alt_stack;
     sigaltstack(&ss, nullptr);
 
+    if (const long page = ::sysconf(_SC_PAGESIZE); page > 0)
+        g_page_size = static_cast<std::uintptr_t>(page);
+    g_stack_low = 0;
+    g_stack_low_on_demand = pthread_equal(pthread_self(), g_first_thread) != 0;
     pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    if (!g_stack_low_on_demand && pthread_getattr_np(pthread_self(), &attr) == 0) {
         void* low = nullptr;
         std::size_t size = 0;
         if (pthread_attr_getstack(&attr, &low, &size) == 0)

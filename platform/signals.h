@@ -82,6 +82,10 @@ using fault_handler = void (*)(const fault_info&);
 // the calling thread (the one that runs the statements).
 void install_fault_handlers(fault_handler handler);
 
+// The lowest address the process's first thread's stack may grow down to, as the system's
+// thread attributes give it; 0 when the memory map cannot be read. Safe in a signal handler.
+std::uintptr_t first_thread_stack_low();
+
 // Passes a fault on: the default disposition is restored and the signal raised again.
 [[noreturn]] void pass_fault_on(int signal);
 

@@ -68,7 +68,8 @@ void keep_memory_reserve() {
     g_reporting = false;
     std::set_new_handler(on_memory_exhausted);
     g_reserve.reset();
-    g_reserve = std::make_unique<char[]>(k_reserve_size);
+    // Its bytes are never read: left as they come, no page of it is touched until used.
+    g_reserve = std::make_unique_for_overwrite<char[]>(k_reserve_size);
 }
 
 void keep_event_ending(std::string_view event_name, std::uint32_t exit_status) {

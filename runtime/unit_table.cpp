@@ -102,12 +102,39 @@ status take(unit_block& u, control_block* cb, statement_kind kind, bool existed)
 
 } // namespace
 
+namespace {
+
+// A unit below 100 has a direct slot to itself: its block, if any, is the slot's only one.
+unit_block* find_in_slot(std::int32_t unit) {
+    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
+    if (unit < k_direct_slots + k_lowest_unit) {
+        return !s.empty() && s.front()->number == unit ? s.front().get() : nullptr;
+    }
+    auto it = locate(s, unit);
+    return it != s.end() && (*it)->number == unit ? it->get() : nullptr;
+}
+
+// A unit's first statement makes its block: apart from the statements that take a unit again,
+// which need no room for it.
+[[gnu::noinline]] unit_block* make_block(std::int32_t unit) {
+    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
+    auto it = locate(s, unit);
+    try {
+        auto block = std::make_unique<unit_block>();
+        block->number = unit;
+        it = s.insert(it, std::move(block));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return it->get();
+}
+
+} // namespace
+
 unit_block* find_unit(std::int32_t unit) {
     if (unit < k_lowest_unit)
         return nullptr;
-    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
-    auto it = locate(s, unit);
-    return it != s.end() && (*it)->number == unit ? it->get() : nullptr;
+    return find_in_slot(unit);
 }
 
 unit_block* find_unit_holding(const platform::file_identity& id) {
@@ -125,26 +152,20 @@ status for__acquire_lun(std::int32_t unit, unit_block*& out, control_block* cb,
     out = nullptr;
     if (unit < k_lowest_unit)
         return status::invalid_unit_number;
-    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
-    auto it = locate(s, unit);
-    bool existed = it != s.end() && (*it)->number == unit;
+    unit_block* u = find_in_slot(unit);
+    const bool existed = u != nullptr;
     if (!existed) {
-        try {
-            auto block = std::make_unique<unit_block>();
-            block->number = unit;
-            it = s.insert(it, std::move(block));
-        } catch (const std::bad_alloc&) {
+        u = make_block(unit);
+        if (u == nullptr)
             return status::insufficient_memory;
-        }
     }
-    unit_block& u = **it;
-    if (auto st = take(u, cb, kind, existed); failed(st)) {
+    if (auto st = take(*u, cb, kind, existed); failed(st)) {
         if (st != status::recursive_io) {
-            out = &u;
+            out = u;
         }
         return st;
     }
-    out = &u;
+    out = u;
     return status::ok;
 }
 

@@ -735,8 +735,8 @@ float apply_scale(float value, int scale) {
 } // namespace
 
 // The option bits choose only the plus sign: the fixed-point form is the one this system has.
-field_status cvt_ieee_s_to_text_ex(float value, int w, int d, int scale, std::uint32_t options,
-                                   char* dest) {
+field_status cvt_ieee_s_to_text_exact(float value, int w, int d, int scale, std::uint32_t options,
+                                      char* dest) {
     if (dest == nullptr || w < 1) {
         return field_status::overflow;
     }
