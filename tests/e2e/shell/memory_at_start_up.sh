@@ -3,7 +3,8 @@
 # system can load the program at all, up to one at which the whole session runs, every run ends
 # either with the report of insufficient virtual memory and its status 41, or as the clean run
 # does. Never by std::terminate (134) or any other way. Near the smallest limit the system's
-# loader itself may fail (127, with its own message), before the program runs. A sanitizer build
+# loader itself may fail (127, with its own message, or a segmentation fault in its set-up of
+# thread-local storage, 139, silent), before the program runs. A sanitizer build
 # reserves more address space than any such limit allows: skipped there.
 set -u
 
@@ -72,6 +73,14 @@ for ((limit = low - 64; limit <= low + 1024; limit += 4)); do
         if ! grep -q 'error while loading shared libraries' err.txt &&
             [ "$(cat err.txt)" != "out of memory" ]; then
             echo "FAIL memory_at_start_up: limit $limit KiB: status 127 not from the loader"
+            failed=1
+        fi
+        ;;
+    139)
+        # The loader may also die setting up thread-local storage it could not allocate, with
+        # nothing on standard error, but only below every limit at which the program itself ran.
+        if [ "$reported" -gt 0 ] || [ "$clean" -gt 0 ] || [ -s err.txt ]; then
+            echo "FAIL memory_at_start_up: limit $limit KiB: a segmentation fault in the program"
             failed=1
         fi
         ;;
