@@ -2,7 +2,7 @@
 // of lists gives it; the size checks below pin the byte layout.
 #pragma once
 
-#include "io/output/format_items.h"
+#include "io/format_items.h"
 
 namespace omnidir::dialog {
 

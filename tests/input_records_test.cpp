@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "dialog/format_lists.h"
-#include "io/input/input_records.h"
 #include "io/output/write_statement.h"
+#include "runtime/input_records.h"
 #include "runtime/open_close.h"
 #include "runtime/unit_table.h"
 #include "tests/support/dialog_reads.h"

@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "io/input/input_records.h"
-#include "io/output/format_interpreter.h"
-#include "io/output/format_items.h"
+#include "io/format_interpreter.h"
+#include "io/format_items.h"
 #include "io/output/write_statement.h"
 #include "runtime/diagnostics.h"
+#include "runtime/input_records.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {

@@ -5,13 +5,13 @@
 #include <bit>
 #include <cstring>
 
+#include "io/format_interpreter.h"
+#include "io/format_items.h"
 #include "io/output/fixed_field.h"
-#include "io/output/format_interpreter.h"
-#include "io/output/format_items.h"
-#include "io/output/line_feed_table.h"
-#include "io/output/record_output.h"
 #include "runtime/diagnostics.h"
+#include "runtime/line_feed_table.h"
 #include "runtime/open_close.h"
+#include "runtime/record_output.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {

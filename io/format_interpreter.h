@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "io/output/format_state.h"
+#include "runtime/format_state.h"
 #include "runtime/status.h"
 
 namespace omnidir {
