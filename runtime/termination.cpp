@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "io/output/write_statement.h"
 #include "platform/os.h"
 #include "runtime/diagnostics.h"
 #include "runtime/exception_info.h"
 #include "runtime/open_close.h"
 #include "runtime/record_output.h"
 #include "runtime/run_lock.h"
+#include "runtime/statement.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {

@@ -15,6 +15,7 @@
 #include "io/output/write_statement.h"
 #include "runtime/input_records.h"
 #include "runtime/open_close.h"
+#include "runtime/statement.h"
 #include "runtime/unit_table.h"
 #include "tests/support/dialog_reads.h"
 #include "tests/support/fake_system.h"

@@ -8,9 +8,9 @@
 
 #include "io/format_interpreter.h"
 #include "io/format_items.h"
-#include "io/output/write_statement.h"
 #include "runtime/diagnostics.h"
 #include "runtime/input_records.h"
+#include "runtime/statement.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "io/input/text_to_real.h"
-#include "io/output/write_statement.h"
 #include "runtime/diagnostics.h"
 #include "runtime/input_records.h"
+#include "runtime/statement.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {
