@@ -159,19 +159,19 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
     unit_block& u = *cb.unit;
     format_state& f = u.fmt;
     descriptor_cursor dc{descriptor, args};
+    // At a record break and at a reversion the record so far is written, even when it is empty.
+    const auto next_record = [&u] { return write_record(u); };
     for (;;) {
-        if (auto s = next_format_item(f); failed(s))
+        list_item item;
+        format_stop stop{};
+        if (auto s = format_step(f, dc, item, stop, next_record); failed(s))
             return fail(u, s);
-        switch (f.cls) {
-        case item_class::literal:
+        switch (stop) {
+        case format_stop::literal:
             if (auto s = place_literal(u, f); failed(s))
                 return fail(u, s);
             continue;
-        case item_class::record_break:
-            if (auto s = write_record(u); failed(s))
-                return fail(u, s);
-            continue;
-        case item_class::suppress_advance:
+        case format_stop::suppress_advance:
             // Outside pending-record mode the mark has no effect on the record: no statement of
             // this system makes such a record.
             if (u.pending_record_mode() && u.lf != nullptr) {
@@ -179,34 +179,11 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
                 u.lf->pending_owner = &u;
             }
             continue;
-        case item_class::colon:
-        case item_class::format_end:
-            switch (at_pause(f, next_pair_type(dc))) {
-            case pause_action::end_statement:
-                return end_statement(cb, u);
-            case pause_action::return_to_caller:
-                return status::ok;
-            case pause_action::go_on:
-                continue;
-            case pause_action::infinite_loop:
-                return fail(u, status::infinite_format_loop);
-            case pause_action::revert:
-                // The record so far is written, even when it is empty.
-                if (auto s = write_record(u); failed(s))
-                    return fail(u, s);
-                continue;
-            }
-            continue;
-        case item_class::data: {
-            list_item item;
-            if (auto s = for__desc_ret_item(dc, item); failed(s))
-                return fail(u, s);
-            if (item.type == data_type::more_calls) {
-                hold_item(f);
-                return status::ok;
-            }
-            if (item.type == data_type::end_of_list)
-                return end_statement(cb, u);
+        case format_stop::more_calls:
+            return status::ok;
+        case format_stop::list_end:
+            return end_statement(cb, u);
+        case format_stop::data: {
             const status s = place_field(u, item, f);
             if (s == status::output_conversion_error) {
                 if ((u.statement_flags & flag_bit::no_conversion_report) == 0)
@@ -216,8 +193,6 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
             }
             continue;
         }
-        default:
-            return fail(u, status::format_syntax);
         }
     }
 }
