@@ -19,6 +19,7 @@
 namespace omnidir {
 namespace {
 
+using fake::run;
 using fake::sandbox;
 using platform::open_mode;
 
