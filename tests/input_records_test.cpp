@@ -19,6 +19,7 @@
 #include "runtime/unit_table.h"
 #include "tests/support/dialog_reads.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/reported.h"
 #include "tests/support/run_checks.h"
 
 namespace omnidir {
@@ -422,11 +423,9 @@ TEST_F(NamedInput, BrokenPipeOnANamedFileIsErrorDuringRead) {
     EXPECT_EQ(for__get_su(u), status::read_error);
 }
 
-// Reports without the traceback, so that standard error holds exactly the report lines.
-class Reported : public ::testing::Test {
+// Reports without the traceback, and the pair the reads store into.
+class Reported : public fake::reported {
   protected:
-    void SetUp() override { setenv("FOR_DISABLE_STACK_TRACE", "1", 1); }
-    void TearDown() override { unsetenv("FOR_DISABLE_STACK_TRACE"); }
     float beamw_ = 0;
     float theta_ = 0;
 };
