@@ -435,13 +435,13 @@ class OwedLineFeed : public Reported {
   protected:
     static void write_result() {
         control_block cb;
-        constexpr std::uint8_t k_real_value_end[] = {0x1A, 0x01, 0x01, 0x00};
         const arg_slot result[] = {value_slot(5.64f)};
-        for_write_seq_fmt(cb, 6, k_dialog_flags, k_real_value_end, result, dialog::FMTRES.data());
+        for_write_seq_fmt(cb, 6, k_dialog_flags, dialog::k_real_value_end.data(), result,
+                          dialog::FMTRES.data());
     }
     static void write_prompt() {
         control_block cb;
-        for_write_seq_fmt(cb, 6, k_dialog_flags, fake::k_no_item_end, nullptr,
+        for_write_seq_fmt(cb, 6, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
                           dialog::FMTASK.data());
     }
 };
