@@ -24,20 +24,6 @@ constexpr std::int32_t k_log_file = 66;
 constexpr std::size_t k_name_width = 70;
 constexpr std::int32_t k_status_unknown = static_cast<std::int32_t>(open_status::unknown);
 
-// Item descriptors, as (data type, transfer mode) pairs ended by the end-of-list pair (01) or
-// the more-calls pair (02).
-constexpr std::uint8_t k_no_items[] = {0x01, 0x00, 0x00, 0x00};
-constexpr std::uint8_t k_real_value_end[] = {0x1A, 0x01, 0x01, 0x00};
-constexpr std::uint8_t k_real_value_more[] = {0x1A, 0x01, 0x02, 0x00};
-constexpr std::uint8_t k_real_ref_end[] = {0x1A, 0x03, 0x01, 0x00};
-constexpr std::uint8_t k_real_ref_more[] = {0x1A, 0x03, 0x02, 0x00};
-constexpr std::uint8_t k_name_item_end[] = {0x38, 0x04, 0x01, 0x00};
-
-// The open keyword list: FILE as length and address, STATUS as a value, then the end entry.
-constexpr std::uint8_t k_open_keywords[] = {
-    0x38, 0x04, open_keyword::file, 0x00, 0x09, 0x01, open_keyword::status, 0x00, 0x01, 0x00,
-    0x00, 0x00};
-
 // The driver's variables, alive for the whole run.
 float PI;
 float DTR;
@@ -67,24 +53,24 @@ void dialog_driver() {
     DTR = static_cast<float>(static_cast<double>(PI) / 180.0);
 
     control_block cb;
-    for_write_seq_fmt(cb, k_console_output, k_dialog_flags, k_no_items, nullptr,
+    for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
                       dialog::FMTOPN.data());
 
     if (NYES(&NYES_ARGUMENT) == 1) {
         IFILE = 1;
         cb.word0 = 0;
-        for_write_seq_fmt(cb, k_console_output, k_dialog_flags, k_no_items, nullptr,
-                          dialog::FMTFIL.data());
+        for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_no_items_end.data(),
+                          nullptr, dialog::FMTFIL.data());
         cb.word0 = 0;
         const arg_slot name_args[] = {k_name_width, address_slot(FNAME.data())};
-        for_read_seq_fmt(cb, k_console_input, k_dialog_flags, k_name_item_end, name_args,
+        for_read_seq_fmt(cb, k_console_input, k_dialog_flags, dialog::k_text_end.data(), name_args,
                          dialog::FMTNAM.data());
         cb.word0 = 0;
         const arg_slot open_values[] = {k_name_width, address_slot(FNAME.data()),
                                         static_cast<arg_slot>(k_status_unknown)};
-        for_open(cb, k_log_file, k_dialog_flags, k_open_keywords, open_values);
+        for_open(cb, k_log_file, k_dialog_flags, dialog::k_open_keywords.data(), open_values);
         cb.word0 = 0;
-        for_write_seq_fmt(cb, k_log_file, k_dialog_flags, k_no_items, nullptr,
+        for_write_seq_fmt(cb, k_log_file, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
                           dialog::FMTHDR.data());
     } else {
         IFILE = 0;
@@ -92,13 +78,14 @@ void dialog_driver() {
 
     for (;;) {
         cb.word0 = 0;
-        for_write_seq_fmt(cb, k_console_output, k_dialog_flags, k_no_items, nullptr,
-                          dialog::FMTASK.data());
+        for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_no_items_end.data(),
+                          nullptr, dialog::FMTASK.data());
         cb.word0 = 0;
         const arg_slot beamw_ref[] = {address_slot(&BEAMW)};
         const arg_slot theta_ref[] = {address_slot(&THETA)};
-        for_read_seq_lis(cb, k_console_input, k_dialog_flags, k_real_ref_more, beamw_ref);
-        for_read_seq_lis_xmit(cb, k_real_ref_end, theta_ref);
+        for_read_seq_lis(cb, k_console_input, k_dialog_flags, dialog::k_real_ref_more.data(),
+                         beamw_ref);
+        for_read_seq_lis_xmit(cb, dialog::k_real_ref_end.data(), theta_ref);
 
         // Only an ordered equality stops: a product that is not a number goes on.
         if (static_cast<double>(BEAMW) * static_cast<double>(THETA) == 0.0)
@@ -108,19 +95,19 @@ void dialog_driver() {
             cb.word0 = 0;
             const arg_slot beamw_value[] = {value_slot(BEAMW)};
             const arg_slot theta_value[] = {value_slot(THETA)};
-            for_write_seq_fmt(cb, k_log_file, k_dialog_flags, k_real_value_more, beamw_value,
-                              dialog::FMTECH.data());
-            for_write_seq_fmt_xmit(cb, k_real_value_end, theta_value);
+            for_write_seq_fmt(cb, k_log_file, k_dialog_flags, dialog::k_real_value_more.data(),
+                              beamw_value, dialog::FMTECH.data());
+            for_write_seq_fmt_xmit(cb, dialog::k_real_value_end.data(), theta_value);
         }
         DIRDB = directivity_estimate(BEAMW, THETA, DTR);
         const arg_slot result[] = {value_slot(DIRDB)};
         cb.word0 = 0;
-        for_write_seq_fmt(cb, k_console_output, k_dialog_flags, k_real_value_end, result,
-                          dialog::FMTRES.data());
+        for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_real_value_end.data(),
+                          result, dialog::FMTRES.data());
         if (IFILE == 1) {
             cb.word0 = 0;
-            for_write_seq_fmt(cb, k_log_file, k_dialog_flags, k_real_value_end, result,
-                              dialog::FMTRES.data());
+            for_write_seq_fmt(cb, k_log_file, k_dialog_flags, dialog::k_real_value_end.data(),
+                              result, dialog::FMTRES.data());
         }
     }
     for_stop_core(nullptr, 0, k_dialog_flags, 0, false);

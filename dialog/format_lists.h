@@ -1,8 +1,13 @@
-// The dialog's format item lists, built at compile time. Each reads item by item as the table
-// of lists gives it; the size checks below pin the byte layout.
+// The dialog's format item lists, item descriptors and open keyword list, built at compile
+// time. Each reads item by item as the table of lists gives it; the checks below pin the bytes.
 #pragma once
 
-#include "io/output/format_items.h"
+#include <array>
+#include <cstdint>
+
+#include "io/format_items.h"
+#include "runtime/item_descriptor.h"
+#include "runtime/open_close.h"
 
 namespace omnidir::dialog {
 
@@ -34,5 +39,39 @@ static_assert(FMTRES.size() == 4 + 36 + 12 + 4);
 static_assert(FMTRES[4] == 0x1C && FMTRES[5] == 0 && FMTRES[6] == 0x1E && FMTRES[7] == 0);
 static_assert(FMTRES[40] == 0x21 && FMTRES[43] == 2 && FMTRES[44] == 1 && FMTRES[48] == 7);
 static_assert(FMTANS.size() == 4 + 12 + 4);
+
+// The items the statements pass, each descriptor ended by its terminator pair.
+inline constexpr descriptor_pair real_by_value{data_type::real4, transfer_mode::by_value};
+inline constexpr descriptor_pair real_by_reference{data_type::real4, transfer_mode::by_reference};
+inline constexpr descriptor_pair text_by_length{data_type::character,
+                                                transfer_mode::length_address};
+inline constexpr descriptor_pair cell_by_element{data_type::character,
+                                                 transfer_mode::length_address_element};
+
+inline constexpr auto k_no_items_end = item_descriptor(list_ends);
+inline constexpr auto k_no_items_more = item_descriptor(more_calls_follow);
+inline constexpr auto k_real_value_end = item_descriptor(real_by_value, list_ends);
+inline constexpr auto k_real_value_more = item_descriptor(real_by_value, more_calls_follow);
+inline constexpr auto k_real_ref_end = item_descriptor(real_by_reference, list_ends);
+inline constexpr auto k_real_ref_more = item_descriptor(real_by_reference, more_calls_follow);
+inline constexpr auto k_text_end = item_descriptor(text_by_length, list_ends);
+inline constexpr auto k_cell_more = item_descriptor(cell_by_element, more_calls_follow);
+
+// The log file's open: FILE as length and address, STATUS as a value.
+inline constexpr auto k_open_keywords = open_keyword_list(
+    open_keyword_entry{text_by_length, open_keyword::file},
+    open_keyword_entry{{data_type::integer4, transfer_mode::by_value}, open_keyword::status});
+
+using descriptor_bytes = std::array<std::uint8_t, 4>;
+static_assert(k_no_items_end == descriptor_bytes{0x01, 0x00, 0x00, 0x00});
+static_assert(k_no_items_more == descriptor_bytes{0x02, 0x00, 0x00, 0x00});
+static_assert(k_real_value_end == descriptor_bytes{0x1A, 0x01, 0x01, 0x00});
+static_assert(k_real_value_more == descriptor_bytes{0x1A, 0x01, 0x02, 0x00});
+static_assert(k_real_ref_end == descriptor_bytes{0x1A, 0x03, 0x01, 0x00});
+static_assert(k_real_ref_more == descriptor_bytes{0x1A, 0x03, 0x02, 0x00});
+static_assert(k_text_end == descriptor_bytes{0x38, 0x04, 0x01, 0x00});
+static_assert(k_cell_more == descriptor_bytes{0x38, 0x06, 0x02, 0x00});
+static_assert(k_open_keywords == std::array<std::uint8_t, 12>{0x38, 0x04, 13, 0x00, 0x09, 0x01, 26,
+                                                              0x00, 0x01, 0x00, 0x00, 0x00});
 
 } // namespace omnidir::dialog

@@ -11,9 +11,6 @@ namespace omnidir {
 namespace {
 
 constexpr std::int32_t k_console_input = 5;
-constexpr std::uint8_t k_no_item_more_calls[] = {0x02, 0x00, 0x00, 0x00};
-constexpr std::uint8_t k_no_item_end[] = {0x01, 0x00, 0x00, 0x00};
-constexpr std::uint8_t k_cell_more_calls[] = {0x38, 0x06, 0x02, 0x00};
 constexpr std::size_t k_cell_length = 1;
 
 // The answer's cells: static, as the reader is not reentrant.
@@ -47,13 +44,13 @@ std::int32_t classify_answer(std::string_view cells) {
 std::int32_t NYES(std::int32_t* /*unused*/) {
     ANS.fill(' ');
     control_block cb;
-    for_read_seq_fmt(cb, k_console_input, k_dialog_flags, k_no_item_more_calls, nullptr,
+    for_read_seq_fmt(cb, k_console_input, k_dialog_flags, dialog::k_no_items_more.data(), nullptr,
                      dialog::FMTANS.data());
     for (char& cell : ANS) {
         const arg_slot args[] = {k_cell_length, address_slot(&cell), k_cell_length};
-        for_read_seq_fmt_xmit(cb, k_cell_more_calls, args);
+        for_read_seq_fmt_xmit(cb, dialog::k_cell_more.data(), args);
     }
-    for_read_seq_fmt_xmit(cb, k_no_item_end, nullptr);
+    for_read_seq_fmt_xmit(cb, dialog::k_no_items_end.data(), nullptr);
     return classify_answer(std::string_view(ANS.data(), ANS.size()));
 }
 

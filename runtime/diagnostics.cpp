@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdio>
 
-#include "io/output/line_feed_table.h"
 #include "platform/os.h"
 #include "runtime/environment.h"
 #include "runtime/exception_info.h"
 #include "runtime/held_files.h"
+#include "runtime/line_feed_table.h"
 #include "runtime/open_close.h"
 #include "runtime/run_lock.h"
 #include "runtime/termination.h"

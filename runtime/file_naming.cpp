@@ -5,10 +5,10 @@
 #include <cctype>
 #include <string>
 
-#include "io/input/input_records.h"
-#include "io/output/record_output.h"
 #include "platform/os.h"
+#include "runtime/input_records.h"
 #include "runtime/open_close.h"
+#include "runtime/record_output.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {

@@ -4,13 +4,13 @@
 #include <new>
 #include <string>
 
-#include "io/input/input_records.h"
-#include "io/output/line_feed_table.h"
-#include "io/output/record_output.h"
 #include "platform/os.h"
 #include "runtime/diagnostics.h"
 #include "runtime/file_naming.h"
 #include "runtime/held_files.h"
+#include "runtime/input_records.h"
+#include "runtime/line_feed_table.h"
+#include "runtime/record_output.h"
 #include "runtime/run_lock.h"
 #include "runtime/termination.h"
 #include "runtime/unit_table.h"

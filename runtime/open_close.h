@@ -2,9 +2,10 @@
 // on its first statement, and the close (at exit, with the console's owed line feed).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "io/output/item_descriptor.h"
+#include "runtime/item_descriptor.h"
 #include "runtime/status.h"
 #include "runtime/unit_block.h"
 
@@ -25,6 +26,25 @@ constexpr std::uint8_t status = 26;
 constexpr std::uint8_t first = 2;
 constexpr std::uint8_t last = 71;
 } // namespace open_keyword
+
+// One entry of an open keyword list: how the keyword's value is passed, and the keyword.
+struct open_keyword_entry {
+    descriptor_pair value;
+    std::uint8_t keyword = 0;
+};
+
+// An open keyword list built at compile time: its entries [type, mode, keyword, 0] in order,
+// then the end entry [1, 0, 0, 0].
+template <typename... Entries>
+constexpr auto open_keyword_list(Entries... entries) {
+    std::array<std::uint8_t, 4 * sizeof...(Entries) + 4> bytes{};
+    std::size_t i = 0;
+    ((bytes[i] = entries.value.type, bytes[i + 1] = entries.value.mode,
+      bytes[i + 2] = entries.keyword, i += 4),
+     ...);
+    bytes[i] = list_ends.type;
+    return bytes;
+}
 
 // The open statement. `keywords` is a byte string of 4-byte entries [type, mode, keyword, 0]
 // ended by the pair (1, 0); `values` holds their values in entry order.

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "io/output/record_output.h"
-#include "io/output/write_statement.h"
 #include "platform/os.h"
 #include "runtime/diagnostics.h"
 #include "runtime/exception_info.h"
 #include "runtime/open_close.h"
+#include "runtime/record_output.h"
 #include "runtime/run_lock.h"
+#include "runtime/statement.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {
@@ -60,33 +60,30 @@ int for__exit_handler() {
         return 0;
     for__l_exit_hand_decl = false;
 
-    unit_walk cursor;
-    for (;;) {
-        status st = status::ok;
-        bool busy = false;
-        unit_block* u = for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy);
-        if (u == nullptr)
-            break;
+    // Every unit in slot order (5, 6, 66 in the dialog): a prompt still pending written by the
+    // take's own check, the unit closed, which pays a line feed it owes, and its block freed. A
+    // statement still in progress keeps its unit. An internal failure's report names the line.
+    for_each_unit(statement_kind::close_at_exit, [](unit_block& u, status st, bool busy) {
         if (busy)
-            continue; // a statement in progress holds it
+            return; // a statement in progress holds it
         if (failed(st) && st != status::write_error)
             internal_failure(__LINE__);
         if (failed(st)) {
             // The pending prompt could not be written: report it on its unit and go on.
-            for__io_return(io_action::none, st, u);
+            for__io_return(io_action::none, st, &u);
         }
-        const std::int32_t number = u->number;
-        if (u->opened) {
-            u->closing_at_exit = true;
-            if (auto s = for__close_proc(*u, true); failed(s)) {
-                u->opened = false;
-                for__io_return(io_action::none, s, u);
+        const std::int32_t number = u.number;
+        if (u.opened) {
+            u.closing_at_exit = true;
+            if (auto s = for__close_proc(u, true); failed(s)) {
+                u.opened = false;
+                for__io_return(io_action::none, s, &u);
             }
         }
-        for__release_lun(*u);
+        for__release_lun(u);
         if (failed(for__deallocate_lub(number)))
             internal_failure(__LINE__);
-    }
+    });
     release_exception_information();
     return 0;
 }

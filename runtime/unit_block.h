@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "io/input/list_read_state.h"
-#include "io/output/format_state.h"
 #include "platform/os.h"
+#include "runtime/format_state.h"
+#include "runtime/list_read_state.h"
 #include "runtime/record_buffer.h"
 
 namespace omnidir {

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "io/output/line_feed_table.h"
-#include "io/output/record_output.h"
 #include "runtime/diagnostics.h"
+#include "runtime/line_feed_table.h"
+#include "runtime/record_output.h"
 
 namespace omnidir {
 namespace {

@@ -42,6 +42,22 @@ struct unit_walk {
 };
 unit_block* for__get_next_lub(unit_walk& cursor, statement_kind kind, status& st, bool& busy);
 
+// The whole walk: every block in slot order handed to `visit(block, st, busy)`, with the status
+// of its take for `kind` and `busy` set for a block a statement holds (handed over untaken). The
+// visit may release the block, or remove it from the table: the walk goes on after its number.
+template <typename Visit>
+void for_each_unit(statement_kind kind, Visit&& visit) {
+    unit_walk cursor;
+    for (;;) {
+        status st = status::ok;
+        bool busy = false;
+        unit_block* u = for__get_next_lub(cursor, kind, st, busy);
+        if (u == nullptr)
+            return;
+        visit(*u, st, busy);
+    }
+}
+
 // Removes the block from the table and frees it.
 status for__deallocate_lub(std::int32_t unit);
 

@@ -11,6 +11,7 @@
 #include "runtime/unit_table.h"
 #include "tests/support/dialog_reads.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/reported.h"
 #include "tests/support/run_checks.h"
 
 namespace omnidir {
@@ -35,11 +36,7 @@ std::size_t pad_count() {
     return u != nullptr ? u->pad_count : SIZE_MAX;
 }
 
-class Reported : public ::testing::Test {
-  protected:
-    void SetUp() override { setenv("FOR_DISABLE_STACK_TRACE", "1", 1); }
-    void TearDown() override { unsetenv("FOR_DISABLE_STACK_TRACE"); }
-};
+using Reported = fake::reported;
 
 struct field_case {
     const char* name;

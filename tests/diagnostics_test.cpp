@@ -11,6 +11,7 @@
 namespace omnidir {
 namespace {
 
+using fake::run;
 using fake::sandbox;
 
 struct report_case {

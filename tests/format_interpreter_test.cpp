@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "dialog/format_lists.h"
-#include "io/output/format_interpreter.h"
-#include "io/output/format_items.h"
+#include "io/format_interpreter.h"
+#include "io/format_items.h"
 
 namespace omnidir {
 namespace {

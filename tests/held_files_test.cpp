@@ -17,6 +17,7 @@
 namespace omnidir {
 namespace {
 
+using fake::run;
 using fake::sandbox;
 using fake::source_kind;
 using platform::open_mode;

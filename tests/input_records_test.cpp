@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "dialog/format_lists.h"
-#include "io/input/input_records.h"
 #include "io/output/write_statement.h"
+#include "runtime/input_records.h"
 #include "runtime/open_close.h"
+#include "runtime/statement.h"
 #include "runtime/unit_table.h"
 #include "tests/support/dialog_reads.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/reported.h"
 #include "tests/support/run_checks.h"
 
 namespace omnidir {
@@ -421,11 +423,9 @@ TEST_F(NamedInput, BrokenPipeOnANamedFileIsErrorDuringRead) {
     EXPECT_EQ(for__get_su(u), status::read_error);
 }
 
-// Reports without the traceback, so that standard error holds exactly the report lines.
-class Reported : public ::testing::Test {
+// Reports without the traceback, and the pair the reads store into.
+class Reported : public fake::reported {
   protected:
-    void SetUp() override { setenv("FOR_DISABLE_STACK_TRACE", "1", 1); }
-    void TearDown() override { unsetenv("FOR_DISABLE_STACK_TRACE"); }
     float beamw_ = 0;
     float theta_ = 0;
 };
@@ -435,13 +435,13 @@ class OwedLineFeed : public Reported {
   protected:
     static void write_result() {
         control_block cb;
-        constexpr std::uint8_t k_real_value_end[] = {0x1A, 0x01, 0x01, 0x00};
         const arg_slot result[] = {value_slot(5.64f)};
-        for_write_seq_fmt(cb, 6, k_dialog_flags, k_real_value_end, result, dialog::FMTRES.data());
+        for_write_seq_fmt(cb, 6, k_dialog_flags, dialog::k_real_value_end.data(), result,
+                          dialog::FMTRES.data());
     }
     static void write_prompt() {
         control_block cb;
-        for_write_seq_fmt(cb, 6, k_dialog_flags, fake::k_no_item_end, nullptr,
+        for_write_seq_fmt(cb, 6, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
                           dialog::FMTASK.data());
     }
 };

@@ -19,30 +19,28 @@
 namespace omnidir {
 namespace {
 
+using fake::run;
 using fake::sandbox;
 using platform::open_mode;
 
 constexpr std::int32_t k_log_unit = 66;
 constexpr std::size_t k_name_width = 70;
-constexpr std::uint8_t k_no_items[] = {0x01, 0x00, 0x00, 0x00};
 
 // The open statement exactly as the dialog makes it: FILE (70 characters) and STATUS UNKNOWN.
 status open_log(const std::string& typed) {
     std::array<char, k_name_width> name;
     name.fill(' ');
     std::copy_n(typed.begin(), std::min(typed.size(), name.size()), name.begin());
-    const std::uint8_t keywords[] = {
-        0x38, 0x04, open_keyword::file, 0x00, 0x09, 0x01, open_keyword::status, 0x00, 0x01, 0x00,
-        0x00, 0x00};
     const arg_slot values[] = {k_name_width, address_slot(name.data()),
                                static_cast<arg_slot>(open_status::unknown)};
     control_block cb;
-    return for_open(cb, k_log_unit, k_dialog_flags, keywords, values);
+    return for_open(cb, k_log_unit, k_dialog_flags, dialog::k_open_keywords.data(), values);
 }
 
 void write_header() {
     control_block cb;
-    for_write_seq_fmt(cb, k_log_unit, k_dialog_flags, k_no_items, nullptr, dialog::FMTHDR.data());
+    for_write_seq_fmt(cb, k_log_unit, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
+                      dialog::FMTHDR.data());
 }
 
 std::vector<open_mode> modes_tried(const fake::system& sys) {
@@ -232,7 +230,8 @@ TEST_P(DeviceLineState, OnlyTheDeviceConJoinsTheConsoleOutput) {
     const line_state_case& c = GetParam();
     ASSERT_FALSE(run([&] {
         control_block cb;
-        for_write_seq_fmt(cb, 6, k_dialog_flags, k_no_items, nullptr, dialog::FMTOPN.data());
+        for_write_seq_fmt(cb, 6, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
+                          dialog::FMTOPN.data());
         open_log(c.typed);
     }));
     const unit_block* console = find_unit(6);
@@ -255,7 +254,8 @@ TEST_F(Open, Fort6NamesTheFileOfUnit6WithListRecords) {
     set_env("FORT6", "screen.txt");
     ASSERT_FALSE(run([] {
         control_block cb;
-        for_write_seq_fmt(cb, 6, k_dialog_flags, k_no_items, nullptr, dialog::FMTOPN.data());
+        for_write_seq_fmt(cb, 6, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
+                          dialog::FMTOPN.data());
     }));
     ASSERT_EQ(sys().opens().size(), 1u);
     EXPECT_EQ(sys().opens()[0].name, "screen.txt");
@@ -272,9 +272,9 @@ TEST_F(Open, Fort5NamesTheFileUnit5ReadsFrom) {
     std::array<char, k_name_width> name{};
     ASSERT_FALSE(run([&] {
         control_block cb;
-        const std::uint8_t item[] = {0x38, 0x04, 0x01, 0x00};
         const arg_slot args[] = {k_name_width, address_slot(name.data())};
-        for_read_seq_fmt(cb, 5, k_dialog_flags, item, args, dialog::FMTNAM.data());
+        for_read_seq_fmt(cb, 5, k_dialog_flags, dialog::k_text_end.data(), args,
+                         dialog::FMTNAM.data());
     }));
     ASSERT_EQ(sys().opens().size(), 1u);
     EXPECT_EQ(sys().opens()[0].name, "answers.txt");
@@ -285,7 +285,8 @@ TEST_F(Open, Fort5NamesTheFileUnit5ReadsFrom) {
 TEST_F(Open, CloseAtExitPaysTheConsolesOwedLineFeedAndKeepsStandardHandles) {
     ASSERT_FALSE(run([] {
         control_block cb;
-        for_write_seq_fmt(cb, 6, k_dialog_flags, k_no_items, nullptr, dialog::FMTHDR.data());
+        for_write_seq_fmt(cb, 6, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
+                          dialog::FMTHDR.data());
         open_log("log.txt");
     }));
     EXPECT_EQ(out(), "\r\nOmnidirectional directivity from beamwidth\r\n\r\nSupplement to "
@@ -317,7 +318,8 @@ TEST_F(Open, CloseInterruptedBySignalIsNoCloseError) {
 TEST_F(Open, FailedCloseAtExitNamesTheFile) {
     ASSERT_FALSE(run([] {
         control_block cb;
-        for_write_seq_fmt(cb, 6, k_dialog_flags, k_no_items, nullptr, dialog::FMTHDR.data());
+        for_write_seq_fmt(cb, 6, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
+                          dialog::FMTHDR.data());
     }));
     sys().fail_next_write(platform::k_stdout, EPIPE);
     set_env("FOR_DISABLE_STACK_TRACE", "yes");

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "io/output/line_feed_table.h"
-#include "io/output/record_output.h"
 #include "platform/os.h"
+#include "runtime/line_feed_table.h"
+#include "runtime/record_output.h"
 #include "runtime/unit_block.h"
 #include "tests/support/fake_system.h"
 

@@ -13,6 +13,7 @@
 namespace omnidir {
 namespace {
 
+using fake::run;
 using fake::sandbox;
 
 class DivisionCheck : public sandbox {};

@@ -68,18 +68,12 @@ TEST_F(UnitTable, ExitWalkMeetsUnitsInSlotOrder) {
     for (std::int32_t n : {621, 66, 6, 100, 5, 1142, 99})
         for__release_lun(*take(n));
     std::vector<std::int32_t> met;
-    unit_walk cursor;
-    for (;;) {
-        status st = status::ok;
-        bool busy = false;
-        unit_block* u = for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy);
-        if (u == nullptr)
-            break;
+    for_each_unit(statement_kind::close_at_exit, [&met](unit_block& u, status st, bool busy) {
         EXPECT_EQ(st, status::ok);
         EXPECT_FALSE(busy);
-        met.push_back(u->number);
-        for__release_lun(*u);
-    }
+        met.push_back(u.number);
+        for__release_lun(u);
+    });
     EXPECT_EQ(met, (std::vector<std::int32_t>{5, 6, 66, 99, 100, 621, 1142}));
 }
 

@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "io/input/input_records.h"
-#include "io/output/format_interpreter.h"
-#include "io/output/format_items.h"
-#include "io/output/write_statement.h"
+#include "io/format_interpreter.h"
+#include "io/format_items.h"
 #include "runtime/diagnostics.h"
+#include "runtime/input_records.h"
+#include "runtime/statement.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {
@@ -87,54 +87,28 @@ status for_read_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
     unit_block& u = *cb.unit;
     format_state& f = u.fmt;
     descriptor_cursor dc{descriptor, args};
+    // A reversion on input starts the next record. A record break, which no read of this system
+    // uses, does the same: the next record replaces the current one.
+    const auto next_record = [&u] { return take_record(u); };
     for (;;) {
-        if (auto s = next_format_item(f); failed(s))
+        list_item item;
+        format_stop stop{};
+        if (auto s = format_step(f, dc, item, stop, next_record); failed(s))
             return fail(u, s);
-        switch (f.cls) {
-        case item_class::literal:
-        case item_class::suppress_advance:
+        switch (stop) {
+        case format_stop::literal:
+        case format_stop::suppress_advance:
             continue;
-        case item_class::record_break:
-            // Not used by any read of this system: the next record replaces the current one.
-            if (auto s = take_record(u); failed(s))
-                return fail(u, s);
-            continue;
-        case item_class::colon:
-        case item_class::format_end:
-            switch (at_pause(f, next_pair_type(dc))) {
-            case pause_action::end_statement:
-                return end_statement(cb, u);
-            case pause_action::return_to_caller:
-                return status::ok;
-            case pause_action::go_on:
-                continue;
-            case pause_action::infinite_loop:
-                return fail(u, status::infinite_format_loop);
-            case pause_action::revert:
-                // Reversion on input starts the next record.
-                if (auto s = take_record(u); failed(s))
-                    return fail(u, s);
-                continue;
-            }
-            continue;
-        case item_class::data: {
-            list_item item;
-            if (auto s = for__desc_ret_item(dc, item); failed(s))
-                return fail(u, s);
-            if (item.type == data_type::more_calls) {
-                hold_item(f);
-                return status::ok;
-            }
-            if (item.type == data_type::end_of_list)
-                return end_statement(cb, u);
+        case format_stop::more_calls:
+            return status::ok;
+        case format_stop::list_end:
+            return end_statement(cb, u);
+        case format_stop::data:
             if (f.code != item_code::character || item.type != data_type::character)
                 return fail(u, status::format_type_mismatch);
             if (auto s = read_character_field(u, item, static_cast<std::size_t>(f.w)); failed(s))
                 return fail(u, s);
             continue;
-        }
-        default:
-            return fail(u, status::format_syntax);
         }
     }
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "io/output/item_descriptor.h"
+#include "runtime/item_descriptor.h"
 #include "runtime/status.h"
 #include "runtime/unit_block.h"
 

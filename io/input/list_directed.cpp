@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "io/input/input_records.h"
 #include "io/input/text_to_real.h"
-#include "io/output/write_statement.h"
 #include "runtime/diagnostics.h"
+#include "runtime/input_records.h"
+#include "runtime/statement.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "io/output/item_descriptor.h"
+#include "runtime/item_descriptor.h"
 #include "runtime/status.h"
 #include "runtime/unit_block.h"
 

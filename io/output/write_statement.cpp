@@ -5,13 +5,13 @@
 #include <bit>
 #include <cstring>
 
+#include "io/format_interpreter.h"
+#include "io/format_items.h"
 #include "io/output/fixed_field.h"
-#include "io/output/format_interpreter.h"
-#include "io/output/format_items.h"
-#include "io/output/line_feed_table.h"
-#include "io/output/record_output.h"
 #include "runtime/diagnostics.h"
-#include "runtime/open_close.h"
+#include "runtime/line_feed_table.h"
+#include "runtime/record_output.h"
+#include "runtime/statement.h"
 #include "runtime/unit_table.h"
 
 namespace omnidir {
@@ -124,33 +124,6 @@ status for__format_value(const list_item& item, const format_state& f, char* des
     return status::format_type_mismatch;
 }
 
-status begin_statement_on(unit_block& u, std::uint32_t flags) {
-    u.statement_flags = flags;
-    if (!u.opened) {
-        u.connect_flags = flags & flag_bit::at_connect;
-        if (auto s = for__open_default(u); failed(s))
-            return s;
-    }
-    return status::ok;
-}
-
-status take_unit_for_statement(control_block& cb, std::int32_t unit, std::uint32_t flags,
-                               statement_kind kind, unit_block*& u) {
-    u = nullptr;
-    unit_block* taken = nullptr;
-    if (auto s = for__acquire_lun(unit, taken, &cb, kind); failed(s)) {
-        if (taken != nullptr && s != status::recursive_io)
-            for__release_lun(*taken);
-        if ((flags & flag_bit::status_return) != 0)
-            return s;
-        return for__issue_diagnostic(s, {unit, "unknown"});
-    }
-    if (auto s = begin_statement_on(*taken, flags); failed(s))
-        return for__io_return(io_action::discard, s, taken);
-    u = taken;
-    return status::ok;
-}
-
 status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flags,
                          const std::uint8_t* descriptor, const arg_slot* args,
                          const std::uint8_t* format) {
@@ -186,19 +159,19 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
     unit_block& u = *cb.unit;
     format_state& f = u.fmt;
     descriptor_cursor dc{descriptor, args};
+    // At a record break and at a reversion the record so far is written, even when it is empty.
+    const auto next_record = [&u] { return write_record(u); };
     for (;;) {
-        if (auto s = next_format_item(f); failed(s))
+        list_item item;
+        format_stop stop{};
+        if (auto s = format_step(f, dc, item, stop, next_record); failed(s))
             return fail(u, s);
-        switch (f.cls) {
-        case item_class::literal:
+        switch (stop) {
+        case format_stop::literal:
             if (auto s = place_literal(u, f); failed(s))
                 return fail(u, s);
             continue;
-        case item_class::record_break:
-            if (auto s = write_record(u); failed(s))
-                return fail(u, s);
-            continue;
-        case item_class::suppress_advance:
+        case format_stop::suppress_advance:
             // Outside pending-record mode the mark has no effect on the record: no statement of
             // this system makes such a record.
             if (u.pending_record_mode() && u.lf != nullptr) {
@@ -206,34 +179,11 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
                 u.lf->pending_owner = &u;
             }
             continue;
-        case item_class::colon:
-        case item_class::format_end:
-            switch (at_pause(f, next_pair_type(dc))) {
-            case pause_action::end_statement:
-                return end_statement(cb, u);
-            case pause_action::return_to_caller:
-                return status::ok;
-            case pause_action::go_on:
-                continue;
-            case pause_action::infinite_loop:
-                return fail(u, status::infinite_format_loop);
-            case pause_action::revert:
-                // The record so far is written, even when it is empty.
-                if (auto s = write_record(u); failed(s))
-                    return fail(u, s);
-                continue;
-            }
-            continue;
-        case item_class::data: {
-            list_item item;
-            if (auto s = for__desc_ret_item(dc, item); failed(s))
-                return fail(u, s);
-            if (item.type == data_type::more_calls) {
-                hold_item(f);
-                return status::ok;
-            }
-            if (item.type == data_type::end_of_list)
-                return end_statement(cb, u);
+        case format_stop::more_calls:
+            return status::ok;
+        case format_stop::list_end:
+            return end_statement(cb, u);
+        case format_stop::data: {
             const status s = place_field(u, item, f);
             if (s == status::output_conversion_error) {
                 if ((u.statement_flags & flag_bit::no_conversion_report) == 0)
@@ -243,8 +193,6 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
             }
             continue;
         }
-        default:
-            return fail(u, status::format_syntax);
         }
     }
 }

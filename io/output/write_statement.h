@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "io/output/item_descriptor.h"
+#include "runtime/item_descriptor.h"
 #include "runtime/status.h"
 #include "runtime/unit_block.h"
 
@@ -23,14 +23,5 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
 // Renders one list item into exactly w characters at dest, for the data item the format state
 // stands at: ok, the output conversion warning, or a mismatch.
 status for__format_value(const list_item& item, const format_state& f, char* dest);
-
-// Applies the flags word at the start of a statement and connects the unit if it is new.
-status begin_statement_on(unit_block& u, std::uint32_t flags);
-
-// The start every statement shares: takes the unit for the statement's kind and readies it with
-// begin_statement_on. On failure the report has been issued (or, with the status-return bit,
-// the status is returned), `u` is null and the unit is not left taken.
-status take_unit_for_statement(control_block& cb, std::int32_t unit, std::uint32_t flags,
-                               statement_kind kind, unit_block*& u);
 
 } // namespace omnidir

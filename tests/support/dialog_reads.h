@@ -17,24 +17,15 @@ constexpr std::int32_t k_input_unit = 5;
 constexpr std::size_t k_answer_cells = 20;
 constexpr std::size_t k_name_width = 70;
 
-// One real by reference, then more calls follow / the list ends.
-constexpr std::uint8_t k_real_ref_more[] = {0x1A, 0x03, 0x02, 0x00};
-constexpr std::uint8_t k_real_ref_end[] = {0x1A, 0x03, 0x01, 0x00};
-// No item, more calls follow / the list ends; one answer cell, more calls follow.
-constexpr std::uint8_t k_no_item_more[] = {0x02, 0x00, 0x00, 0x00};
-constexpr std::uint8_t k_no_item_end[] = {0x01, 0x00, 0x00, 0x00};
-constexpr std::uint8_t k_cell_more[] = {0x38, 0x06, 0x02, 0x00};
-// One character item by length and address, then the list ends.
-constexpr std::uint8_t k_text_end[] = {0x38, 0x04, 0x01, 0x00};
-
 // The beamwidth and Theta: one list-directed statement, the begin call with the first item and
 // one transfer call with the second. Returns the first status a call gave back.
 inline status read_pair(float& beamw, float& theta, std::uint32_t flags = k_dialog_flags) {
     control_block cb;
     const arg_slot first[] = {address_slot(&beamw)};
     const arg_slot second[] = {address_slot(&theta)};
-    const status s = for_read_seq_lis(cb, k_input_unit, flags, k_real_ref_more, first);
-    const status t = for_read_seq_lis_xmit(cb, k_real_ref_end, second);
+    const status s =
+        for_read_seq_lis(cb, k_input_unit, flags, dialog::k_real_ref_more.data(), first);
+    const status t = for_read_seq_lis_xmit(cb, dialog::k_real_ref_end.data(), second);
     return failed(s) ? s : t;
 }
 
@@ -42,14 +33,14 @@ inline status read_pair(float& beamw, float& theta, std::uint32_t flags = k_dial
 // length 1, and the call that ends the list.
 inline void read_answer(std::array<char, k_answer_cells>& cells) {
     control_block cb;
-    for_read_seq_fmt(cb, k_input_unit, k_dialog_flags, k_no_item_more, nullptr,
+    for_read_seq_fmt(cb, k_input_unit, k_dialog_flags, dialog::k_no_items_more.data(), nullptr,
                      dialog::FMTANS.data());
     for (char& cell : cells) {
         constexpr std::size_t k_cell = 1;
         const arg_slot args[] = {k_cell, address_slot(&cell), k_cell};
-        for_read_seq_fmt_xmit(cb, k_cell_more, args);
+        for_read_seq_fmt_xmit(cb, dialog::k_cell_more.data(), args);
     }
-    for_read_seq_fmt_xmit(cb, k_no_item_end, nullptr);
+    for_read_seq_fmt_xmit(cb, dialog::k_no_items_end.data(), nullptr);
 }
 
 // The file name: one begin call with one character item and the end of the list, through the
@@ -57,7 +48,8 @@ inline void read_answer(std::array<char, k_answer_cells>& cells) {
 inline void read_text(char* item, std::size_t length) {
     control_block cb;
     const arg_slot args[] = {length, address_slot(item)};
-    for_read_seq_fmt(cb, k_input_unit, k_dialog_flags, k_text_end, args, dialog::FMTNAM.data());
+    for_read_seq_fmt(cb, k_input_unit, k_dialog_flags, dialog::k_text_end.data(), args,
+                     dialog::FMTNAM.data());
 }
 
 } // namespace omnidir::fake

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -356,21 +357,15 @@ class system {
     // Every run-time unit closed and removed from the table, as the exit handling would leave
     // it (without its run-wide marks): the next run starts afresh.
     static void close_all_units() {
-        unit_walk cursor;
-        for (;;) {
-            status st = status::ok;
-            bool busy = false;
-            unit_block* u = for__get_next_lub(cursor, statement_kind::close_at_exit, st, busy);
-            if (u == nullptr)
-                break;
+        for_each_unit(statement_kind::close_at_exit, [](unit_block& u, status, bool) {
             // Subtle: a statement the run's end left in progress names its control block, which
             // was on the stack the exception has since unwound.
-            u->holder = nullptr;
-            if (u->opened)
-                for__close_proc(*u, true);
-            for__release_lun(*u);
-            for__deallocate_lub(u->number);
-        }
+            u.holder = nullptr;
+            if (u.opened)
+                for__close_proc(u, true);
+            for__release_lun(u);
+            for__deallocate_lub(u.number);
+        });
         // No unit is connected any more: the exit handling has nothing to close, as at start.
         for__l_exit_hand_decl = false;
     }
@@ -656,15 +651,40 @@ class system {
     bool peeking_stopped_ = false; // given up for good
 };
 
-// Runs one piece of a session; returns the status the run ended with, or 0 when it went on.
+// How a piece of a run ended: by the run-time's exit, with its status, or by returning. Read as
+// an optional status (`has_value`, `*`, a test of truth: ended by the exit), or as the status
+// the process would give its parent: the exit's, or 0 for a piece that returned.
+class run_end {
+  public:
+    run_end() = default;
+    explicit run_end(std::uint32_t status) : ended_(true), status_(status) {}
+
+    bool has_value() const { return ended_; }
+    explicit operator bool() const { return ended_; }
+    std::uint32_t operator*() const { return status_; }
+    operator std::uint32_t() const { return ended_ ? status_ : 0; }
+
+    friend void PrintTo(const run_end& e, std::ostream* os) {
+        if (e.ended_)
+            *os << "ended with 0x" << std::hex << e.status_ << std::dec;
+        else
+            *os << "returned";
+    }
+
+  private:
+    bool ended_ = false;
+    std::uint32_t status_ = 0;
+};
+
+// The one way to run a piece of a run in a test: runs `statements` and tells how it ended.
 template <class Statements>
-std::uint32_t run(Statements&& statements) {
+run_end run(Statements&& statements) {
     try {
         statements();
     } catch (const run_ended& e) {
-        return e.status;
+        return run_end{e.status};
     }
-    return 0;
+    return {};
 }
 
 } // namespace omnidir::fake

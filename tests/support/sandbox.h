@@ -1,7 +1,13 @@
-// A gtest fixture for a run of the run-time inside a test, on the fake system: standard input a
+// A gtest fixture for a piece of a run inside a test, on the fake system: standard input a
 // pipe, standard output and error pipes, every run-time variable unset and the command line the
-// program's name alone. The exit handling runs before a severe report's exit, as in a real run;
-// the tear-down frees whatever a test left behind.
+// program's name alone. A test runs its pieces with fake::run, as every test of a run does.
+//
+// The clean-up, after every test, whatever the test left: each unit a statement left taken
+// (the run ended inside it) is given back, then the exit handling runs as at a real run's end,
+// writing a pending prompt and closing every unit; that close must succeed, or the test fails.
+// So a test that makes the close fail runs the exit handling itself, inside fake::run. Then the
+// fake system goes, with anything still open, and the variables and the command line are reset
+// for the next test.
 #pragma once
 
 #include <cstdint>
@@ -30,16 +36,15 @@ class sandbox : public ::testing::Test {
     }
 
     void TearDown() override {
-        // A statement that ended the run may still hold its unit; the exit handling skips busy
-        // units, so they are released first, then every block is closed and freed.
-        for (std::int32_t n = k_lowest_unit; n < 100; ++n) {
-            if (unit_block* u = find_unit(n); u != nullptr) {
-                u->holder = nullptr; // on the stack of the statement that ended the run
-                for__release_lun(*u);
-            }
-        }
-        for__l_exit_hand_decl = true;
         try {
+            // A statement that ended the run may still hold its unit, on the stack the exit
+            // unwound; the exit handling passes by a unit in use, so each is given back first.
+            for_each_unit(statement_kind::close_at_exit, [](unit_block& u, status, bool busy) {
+                if (busy)
+                    u.holder = nullptr;
+                for__release_lun(u);
+            });
+            for__l_exit_hand_decl = true;
             for__exit_handler();
         } catch (const run_ended&) {
             ADD_FAILURE() << "the clean-up's close failed";
@@ -55,17 +60,6 @@ class sandbox : public ::testing::Test {
 
     static void set_env(const char* name, const char* value) { ::setenv(name, value, 1); }
     static void set_words(const std::vector<std::string>& words) { fake::set_words(words); }
-
-    // Runs `body`; the status of the exit that ended it, or nothing when it returned.
-    template <class Body>
-    static std::optional<std::uint32_t> run(Body body) {
-        try {
-            body();
-        } catch (const run_ended& e) {
-            return e.status;
-        }
-        return std::nullopt;
-    }
 
   private:
     std::optional<system> sys_;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "io/output/format_state.h"
+#include "runtime/format_state.h"
 
 namespace omnidir {
 

@@ -1,12 +1,12 @@
 // Record and line output.
-#include "io/output/record_output.h"
+#include "runtime/record_output.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
-#include "io/output/line_feed_table.h"
+#include "runtime/line_feed_table.h"
 #include "runtime/run_lock.h"
 #include "runtime/unit_block.h"
 

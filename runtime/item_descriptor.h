@@ -4,6 +4,7 @@
 // step with it. Used by every statement.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace omnidir {
 namespace data_type {
 constexpr std::uint8_t end_of_list = 1;
 constexpr std::uint8_t more_calls = 2;
+constexpr std::uint8_t integer4 = 0x09;
 constexpr std::uint8_t real4 = 0x1A;
 constexpr std::uint8_t character = 0x38;
 } // namespace data_type
@@ -27,6 +29,25 @@ constexpr std::uint8_t elements = 5;
 constexpr std::uint8_t length_address_element = 6;
 constexpr std::uint8_t reference_alias = 10;
 } // namespace transfer_mode
+
+// One (data type, transfer mode) pair of a descriptor.
+struct descriptor_pair {
+    std::uint8_t type = 0;
+    std::uint8_t mode = 0;
+};
+// The terminator pairs: this call's items are the statement's last, or more calls follow.
+constexpr descriptor_pair list_ends{data_type::end_of_list, 0};
+constexpr descriptor_pair more_calls_follow{data_type::more_calls, 0};
+
+// A descriptor's bytes built at compile time from its pairs, the last of them a terminator,
+// padded with zeros to whole 4-byte words as every descriptor of this system is laid out.
+template <typename... Pairs>
+constexpr auto item_descriptor(Pairs... pairs) {
+    std::array<std::uint8_t, (2 * sizeof...(Pairs) + 3) / 4 * 4> bytes{};
+    std::size_t i = 0;
+    ((bytes[i] = pairs.type, bytes[i + 1] = pairs.mode, i += 2), ...);
+    return bytes;
+}
 
 using arg_slot = std::uintptr_t;
 

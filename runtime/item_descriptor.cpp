@@ -1,5 +1,5 @@
 // Decoding of item descriptors.
-#include "io/output/item_descriptor.h"
+#include "runtime/item_descriptor.h"
 
 #include <array>
 

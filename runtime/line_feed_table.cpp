@@ -1,5 +1,5 @@
 // The line-feed table: chains of entries kept in ascending byte order of their names.
-#include "io/output/line_feed_table.h"
+#include "runtime/line_feed_table.h"
 
 #include <algorithm>
 #include <array>

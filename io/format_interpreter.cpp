@@ -1,10 +1,10 @@
 // The format interpreter.
-#include "io/output/format_interpreter.h"
+#include "io/format_interpreter.h"
 
 #include <cstring>
 
-#include "io/output/format_items.h"
-#include "io/output/item_descriptor.h"
+#include "io/format_items.h"
+#include "runtime/item_descriptor.h"
 
 namespace omnidir {
 namespace {

@@ -1,5 +1,5 @@
 // Input records.
-#include "io/input/input_records.h"
+#include "runtime/input_records.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "io/output/line_feed_table.h"
-#include "io/output/record_output.h"
 #include "platform/os.h"
+#include "runtime/line_feed_table.h"
+#include "runtime/record_output.h"
 #include "runtime/run_lock.h"
 #include "runtime/unit_block.h"
 

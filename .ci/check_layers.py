@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a file of a higher layer.
+
+The layers, from the bottom: platform/, runtime/, io/ (its own files), io/input/ and io/output/
+side by side, then dialog/ with table/ beside it. A file may include its own layer and those
+below it; an include of a layer above is printed as file:line and fails the check. The tests,
+benchmarks and fuzzers stand above every layer and are not checked.
+"""
+import os
+import re
+import subprocess
+import sys
+
+# Longest prefix first, so that io/input/ is not taken for io/.
+LAYERS = [
+    ("io/input/", 4, "io/input"),
+    ("io/output/", 4, "io/output"),
+    ("platform/", 1, "platform"),
+    ("runtime/", 2, "runtime"),
+    ("io/", 3, "io"),
+    ("dialog/", 5, "dialog"),
+    ("table/", 5, "table"),
+]
+SOURCE = re.compile(r"\.(h|hpp|cpp|cc|inc)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def layer_of(path):
+    for prefix, rank, name in LAYERS:
+        if path.startswith(prefix):
+            return rank, name
+    return None
+
+
+def source_files(root):
+    try:
+        out = subprocess.run(["git", "ls-files"], cwd=root, check=True, capture_output=True,
+                             text=True).stdout.splitlines()
+    except (OSError, subprocess.CalledProcessError):
+        out = [os.path.relpath(os.path.join(d, f), root)
+               for d, _, files in os.walk(root) for f in files]
+    return sorted(p for p in out if SOURCE.search(p) and layer_of(p) is not None)
+
+
+def target_of(root, includer, written):
+    # The tree's includes name a path from the root; one written without a folder is resolved
+    # next to the file that writes it.
+    if layer_of(written) is not None:
+        return written
+    beside = os.path.normpath(os.path.join(os.path.dirname(includer), written))
+    if os.path.exists(os.path.join(root, beside)):
+        return beside
+    return None
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else "."
+    faults = 0
+    for path in source_files(root):
+        rank, name = layer_of(path)
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                target = target_of(root, path, m.group(1))
+                if target is None or layer_of(target) is None:
+                    continue
+                to_rank, to_name = layer_of(target)
+                if to_rank > rank:
+                    print(f"{path}:{number}: {name} includes {target}, of the higher layer "
+                          f"{to_name}")
+                    faults += 1
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
