@@ -87,7 +87,10 @@ int replacing_file::open(const std::string& target) {
     }
     target_ = where.string();
     const fs::path directory = where.parent_path();
-    const std::string stem = "." + where.filename().string() + ".";
+    // Built by appending: GCC 12 at -O3 takes "." + string&& for an overlapping copy.
+    std::string stem = ".";
+    stem += where.filename().string();
+    stem += '.';
     std::uint64_t seed =
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
         reinterpret_cast<std::uintptr_t>(this);

@@ -50,8 +50,11 @@ std::string stroke_attributes(const stroke& s) {
     std::string a = "stroke=\"" + hex(s.c) + "\" stroke-width=\"" + coordinate(s.width) + "\"";
     if (!s.dashes.empty()) {
         a += " stroke-dasharray=\"";
-        for (std::size_t i = 0; i < s.dashes.size(); ++i)
-            a += (i == 0 ? "" : " ") + coordinate(s.dashes[i]);
+        for (std::size_t i = 0; i < s.dashes.size(); ++i) {
+            if (i != 0)
+                a += ' ';
+            a += coordinate(s.dashes[i]);
+        }
         a += "\"";
     }
     return a;
@@ -76,8 +79,13 @@ class svg_canvas final : public plot_canvas {
     void polyline(const std::vector<double>& xy, const stroke& s) override {
         out_ += "<polyline fill=\"none\" " + stroke_attributes(s) +
                 " stroke-linejoin=\"round\" points=\"";
-        for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
-            out_ += (i == 0 ? "" : " ") + coordinate(xy[i]) + "," + coordinate(xy[i + 1]);
+        for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+            if (i != 0)
+                out_ += ' ';
+            out_ += coordinate(xy[i]);
+            out_ += ',';
+            out_ += coordinate(xy[i + 1]);
+        }
         out_ += "\"/>\n";
     }
     void dot(double x, double y, double radius, colour c) override {
@@ -98,7 +106,9 @@ class svg_canvas final : public plot_canvas {
                     "\"";
         if (t.bold)
             out_ += " font-weight=\"bold\"";
-        out_ += ">" + escaped(utf8) + "</text>\n";
+        out_ += '>';
+        out_ += escaped(utf8);
+        out_ += "</text>\n";
     }
     void begin_clip(double x, double y, double width, double height) override {
         ++clips_;
