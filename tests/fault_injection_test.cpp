@@ -388,18 +388,9 @@ TEST_P(ConsoleEventPending, EveryCallFailingInTurnTheRunEndsAsTheEventDoes) {
             const outcome o = fake::run_session(s, {k, f.error, f.short_write});
             const std::string at = where(clean_event, k, f.name);
             ASSERT_TRUE(o.ended) << at << ": " << o.escaped;
-            // Subtle: an event taken between a short write of a record to the log and the write
-            // of its rest ends the run there, and the log ends inside that record. Known, and
-            // not mended yet; the log still holds nothing but the clean run's bytes.
-            const bool record_cut = f.short_write && o.event_taken_at == k + 1 &&
-                                    clean_event.calls[k].h == fake::k_first_named_handle;
-            if (record_cut) {
-                EXPECT_EQ(clean.log->compare(0, o.log->size(), *o.log), 0) << at;
-            } else {
-                EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "")
-                    << at << "\n"
-                    << (o.log ? *o.log : "");
-            }
+            EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "")
+                << at << "\n"
+                << (o.log ? *o.log : "");
             EXPECT_EQ(fake::appended_output_problem(sc.s, o), "") << at;
             if (!o.event_taken_at) {
                 // A failure before the event came ended the run first, with its own report.
