@@ -10,6 +10,7 @@
 #include "runtime/exception_info.h"
 #include "runtime/held_files.h"
 #include "runtime/line_feed_table.h"
+#include "runtime/memory_reserve.h"
 #include "runtime/open_close.h"
 #include "runtime/run_lock.h"
 #include "runtime/termination.h"
@@ -141,7 +142,7 @@ void severe_ending(std::uint32_t code, std::string& buffer, std::uint32_t exit_s
         platform::break_into_debugger();
     if (dump_requested())
         end_abnormally();
-    platform::exit_process(exit_status);
+    platform::exit_process(severe_exit_status(exit_status));
 }
 
 // The line end owed on a unit that writes to standard error goes out before the report.

@@ -31,6 +31,7 @@ constexpr std::string_view k_event_report_tail = " event\r\r\n";
 char g_event_line[128];
 std::size_t g_event_line_size = 0;
 std::uint32_t g_event_status = 0;
+bool g_event_kept = false;
 
 // Called by operator new when it finds no memory; it never returns, so no caller meets the
 // failure half-way through a change it cannot undo.
@@ -82,6 +83,11 @@ void keep_event_ending(std::string_view event_name, std::uint32_t exit_status) {
     }
     g_event_line_size = n;
     g_event_status = exit_status;
+    g_event_kept = true;
+}
+
+std::uint32_t severe_exit_status(std::uint32_t status) {
+    return handling_console_event() && g_event_kept ? g_event_status : status;
 }
 
 void event_report_made() {

@@ -17,6 +17,10 @@ void keep_memory_reserve();
 // never turns the event's ending into one of insufficient memory. With no room even in the
 // reserve, the event's report line alone is written and the run ends with the event's status.
 void keep_event_ending(std::string_view event_name, std::uint32_t exit_status);
+// The status a severe report ends the run with: its own, but on the event thread, once the
+// event's ending is kept, the event's. A close that fails in the event's exit handling adds its
+// report, and a script still tells the interrupted run by its status.
+std::uint32_t severe_exit_status(std::uint32_t status);
 // The event's report has gone out: from here on a run out of memory ends with its status alone.
 void event_report_made();
 

@@ -42,6 +42,25 @@ bool handling_console_event() {
     return t_console_event;
 }
 
+bool run_lock_given_up() {
+    return on_main_thread() && !g_main_holds;
+}
+
+void restart_run_lock() {
+    g_keep = false;
+    hold_run_lock();
+}
+
+void give_up_run_lock_after_run() {
+    if (t_console_event) {
+        t_console_event = false;
+        g_lock.unlock();
+    } else if (on_main_thread() && g_main_holds) {
+        g_main_holds = false;
+        g_lock.unlock();
+    }
+}
+
 void give_way_to_hang_up(int handle) {
     constexpr auto hang_up = platform::console_event::window_close;
     // Subtle: once the exit handling has begun the lock is kept, and the event could never

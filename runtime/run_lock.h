@@ -25,6 +25,17 @@ bool handling_console_event();
 // hang-up does (window-CLOSE) rather than as a read or write error. Returns otherwise.
 void give_way_to_hang_up(int handle);
 
+// Whether the main thread has given the lock up for one of its blocking calls now, where a
+// console event can take it. Asked on the main thread.
+bool run_lock_given_up();
+
+// For a process that runs the dialog more than once (the tests): the calling thread becomes the
+// main thread holding the lock, as the start-up leaves it, with nothing kept from a run before;
+// at the end of such a run the thread holding the lock (the main thread, or the one that took it
+// for a console event) gives it up again.
+void restart_run_lock();
+void give_up_run_lock_after_run();
+
 // Gives the lock up for the duration of one blocking system call of the holding thread.
 class blocking_call {
   public:

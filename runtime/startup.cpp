@@ -32,6 +32,8 @@ constexpr std::int32_t k_exit_after_control_c = 130;
 constexpr std::int32_t k_exit_after_break = 1;
 constexpr std::int32_t k_exit_after_close = 2;
 
+} // namespace
+
 void on_console_event(platform::console_event e) {
     // Waits until the main thread is in a system call, or between statements.
     take_run_lock_for_event();
@@ -49,6 +51,8 @@ void on_console_event(platform::console_event e) {
     event_report_made();
     for_exit(&exit_status);
 }
+
+namespace {
 
 status report_of(std::uint32_t code) {
     using namespace platform::exception_code;

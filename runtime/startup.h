@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/signals.h"
+
 namespace omnidir {
 
 // Run-time initialisation; only the first call acts.
@@ -14,6 +16,11 @@ void for_rtl_init_(int argc, char** argv);
 // memory (or its line alone). Called by for_rtl_init_; an in-process run of the dialog calls it
 // before each run.
 void take_start_up_memory();
+
+// The console event handler, run on the event thread: waits for the run lock, reports the event
+// (200, an error report that returns), closes every unit and ends the run with the event's
+// status.
+[[noreturn]] void on_console_event(platform::console_event e);
 
 // The start-up division check: a wrong divider ends the run with message 201 unless
 // FOR_RUN_FLAWED_PENTIUM is set.

@@ -2,7 +2,9 @@
 // allocation of it, the start-up's included: whatever fails, the run ends with no crash and no
 // endless loop; an interrupted call and a short write change nothing at all; any other failure
 // gives a report line and a status that is not 0; and the log file is either untouched or the clean
-// run's records up to one of their ends.
+// run's records up to one of their ends. With a console event pending, every call of the run and
+// of the event's own ending failing in turn: the run ends as the event does, with its report line
+// and its status, whatever else is reported on the way.
 #include <cerrno>
 #include <cstdint>
 #include <iostream>
@@ -295,6 +297,156 @@ TEST(ExhaustedMemory, FromTheStartUpOnTheRunEndsWithTheReport) {
         EXPECT_EQ(o.status, k_insufficient_memory) << at;
         EXPECT_EQ(o.err, "forrtl: severe (41): insufficient virtual memory\r\r\n") << at;
         EXPECT_EQ(o.log, s.old_log) << at; // untouched
+    }
+}
+
+struct event_case {
+    platform::console_event event;
+    const char* name;
+    std::uint32_t status;
+};
+
+constexpr event_case k_events[] = {
+    {platform::console_event::control_c, "control-C", 130},
+    {platform::console_event::control_break, "control-BREAK", 1},
+    {platform::console_event::window_close, "window-CLOSE", 2},
+};
+
+std::string event_report(const event_case& e) {
+    return std::string("forrtl: error (200): program aborting due to ") + e.name + " event\r\r\n";
+}
+
+bool closes_the_log(const outcome& o) {
+    for (std::size_t k = *o.event_taken_at; k < o.calls.size(); ++k)
+        if (o.calls[k].c == fake::call::close && o.calls[k].h == fake::k_first_named_handle)
+            return true;
+    return false;
+}
+
+// The event pending from the latest call of the run at which it is taken and its exit handling
+// closes the log (the first file the run opens by name): every unit is connected then, the log
+// holds the records before it, and no statement holds the log.
+session with_event_late(const session& s, const outcome& clean, const event_case& e) {
+    session pending = s;
+    pending.event = e.event;
+    for (std::size_t k = clean.calls.size(); k-- > 0;) {
+        pending.event_from = k;
+        const outcome o = fake::run_session(pending);
+        if (o.event_taken_at && closes_the_log(o))
+            return pending;
+    }
+    ADD_FAILURE() << "no point of the run where an event closes the log";
+    return pending;
+}
+
+struct event_session_case {
+    const char* name;
+    std::size_t session; // in k_sessions
+    event_case event;
+};
+
+void PrintTo(const event_session_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Each event with the typical session, and one event with every other session.
+const event_session_case k_event_sessions[] = {
+    {"typical_control_c", 0, k_events[0]},
+    {"typical_control_break", 0, k_events[1]},
+    {"typical_window_close", 0, k_events[2]},
+    {"end_of_input_control_c", 1, k_events[0]},
+    {"math_error_window_close", 2, k_events[2]},
+    {"reported_to_files_control_break", 3, k_events[1]},
+    {"appending_window_close", 4, k_events[2]},
+};
+
+class ConsoleEventPending : public ::testing::TestWithParam<event_session_case> {};
+
+TEST_P(ConsoleEventPending, EveryCallFailingInTurnTheRunEndsAsTheEventDoes) {
+    const event_session_case& ec = GetParam();
+    const session_case& sc = k_sessions[ec.session];
+    const outcome clean = clean_run(sc.s);
+    ASSERT_EQ(clean.status, sc.clean_status) << clean.err;
+    const session s = with_event_late(sc.s, clean, ec.event);
+    const outcome clean_event = fake::run_session(s);
+    ASSERT_TRUE(clean_event.ended) << clean_event.escaped;
+    ASSERT_TRUE(clean_event.event_taken_at.has_value());
+    ASSERT_EQ(clean_event.status, ec.event.status) << clean_event.err;
+    // The event may come while a report of the run's own is written: its line follows that one.
+    ASSERT_NE(reports(clean_event).find(event_report(ec.event)), std::string::npos)
+        << reports(clean_event);
+    ASSERT_EQ(fake::log_problem(clean_event.log, clean.log, sc.s.old_log), "");
+
+    const std::size_t from = *clean_event.event_taken_at;
+    std::size_t taken = 0;
+    std::size_t points = 0;
+    for (std::size_t k = 0; k < clean_event.calls.size(); ++k) {
+        for (const failure_kind& f : k_failures) {
+            if (f.short_write && clean_event.calls[k].c != fake::call::write)
+                continue;
+            ++points;
+            const outcome o = fake::run_session(s, {k, f.error, f.short_write});
+            const std::string at = where(clean_event, k, f.name);
+            ASSERT_TRUE(o.ended) << at << ": " << o.escaped;
+            EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "")
+                << at << "\n"
+                << (o.log ? *o.log : "");
+            EXPECT_EQ(fake::appended_output_problem(sc.s, o), "") << at;
+            if (!o.event_taken_at) {
+                // A failure before the event came ended the run first, with its own report.
+                EXPECT_LT(k, from) << at << ": the event was never taken";
+                EXPECT_NE(o.status & 0xFFu, 0u) << at << "\n" << o.err;
+                continue;
+            }
+            ++taken;
+            EXPECT_EQ(o.status, ec.event.status) << at << "\n" << reports(o);
+            if (k >= from && (f.unnoticed || fake::falls_back(clean_event.calls[k].c))) {
+                EXPECT_EQ(o.out, clean_event.out) << at;
+                EXPECT_EQ(o.err, clean_event.err) << at;
+                EXPECT_EQ(o.files, clean_event.files) << at;
+                continue;
+            }
+            // The event's report line whole, unless the write that carries it is the one made
+            // to fail.
+            const bool report_failed = clean_event.calls[k].c == fake::call::write &&
+                                       clean_event.calls[k].h == platform::k_stderr;
+            if (!report_failed) {
+                EXPECT_NE(reports(o).find(event_report(ec.event)), std::string::npos) << at << "\n"
+                                                                                      << reports(o);
+            }
+        }
+    }
+    std::cout << "[ points   ] " << ec.name << ": event taken at call " << from << " of "
+              << clean_event.calls.size() << ", " << points << " injections, " << taken
+              << " ending with the event\n";
+    EXPECT_GT(taken, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ConsoleEventPending, ::testing::ValuesIn(k_event_sessions),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST(ConsoleEventPending, AFailedCloseInTheEventsEndingAddsItsReportAndKeepsTheEventsStatus) {
+    // The log's close at the exit handling fails: its system text line and its CLOSE error
+    // follow the event's report, and the run still ends with the event's status.
+    const session& typical = k_sessions[0].s;
+    const outcome clean = clean_run(typical);
+    for (const event_case& e : k_events) {
+        const session s = with_event_late(typical, clean, e);
+        const outcome clean_event = fake::run_session(s);
+        ASSERT_TRUE(clean_event.event_taken_at.has_value()) << e.name;
+        std::size_t close_at = SIZE_MAX;
+        for (std::size_t k = *clean_event.event_taken_at; k < clean_event.calls.size(); ++k)
+            if (clean_event.calls[k].c == fake::call::close &&
+                clean_event.calls[k].h >= fake::k_first_named_handle)
+                close_at = k;
+        ASSERT_NE(close_at, SIZE_MAX) << e.name << ": the log is not closed in the event's ending";
+        const outcome o = fake::run_session(s, {close_at, EIO, false});
+        EXPECT_TRUE(o.injected) << e.name;
+        EXPECT_EQ(o.status, e.status) << e.name;
+        EXPECT_EQ(o.err, event_report(e) + "forrtl: Input/output error\r\n" +
+                             "forrtl: severe (28): CLOSE error, unit 66, file log.txt\r\r\n")
+            << e.name;
+        EXPECT_EQ(o.log, clean_event.log) << e.name;
     }
 }
 

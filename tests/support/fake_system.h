@@ -11,6 +11,13 @@
 // session fail. A call added to the table needs its fake here (the size check below fails until
 // it has one) and its entry in `call`; the fault-injection test then fails it wherever a session
 // makes it, and checks that some session does.
+//
+// A console event can be made pending from one call on: the first call from there that the main
+// thread makes with the run lock given up (a read, a write, an open: where the event thread can
+// take the lock) runs the event's handling on a thread of its own, as the event thread runs it,
+// while the main thread waits in its call; the handling's calls are counted and failed like any.
+// The process ends there: the main thread's call never returns, and the run ends with the status
+// the handling ended with.
 #pragma once
 
 #include <algorithm>
@@ -22,12 +29,17 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/signals.h"
 #include "runtime/file_naming.h"
 #include "runtime/open_close.h"
+#include "runtime/run_lock.h"
+#include "runtime/startup.h"
 #include "runtime/termination.h"
 #include "runtime/unit_table.h"
 #include "tests/support/failing_allocator.h"
@@ -341,6 +353,16 @@ class system {
     // Every call made so far, in order.
     const std::vector<call_record>& calls() const { return log_; }
     void inject(const injection& i) { injection_ = i; }
+    // The event is pending from the call of this index on.
+    void make_event_pending(std::size_t from, platform::console_event e) {
+        event_ = pending_event{from, e};
+    }
+    // The index of the call in which the event was taken, if it was.
+    std::optional<std::size_t> event_taken_at() const {
+        if (event_ && event_->taken)
+            return event_->taken_at;
+        return std::nullopt;
+    }
     // Whether the injection met its call.
     bool injected() const { return injected_; }
     bool peeking_stopped() const { return peeking_stopped_; }
@@ -381,6 +403,12 @@ class system {
         int error;
         bool persistent;
     };
+    struct pending_event {
+        std::size_t from;
+        platform::console_event event;
+        bool taken = false;
+        std::size_t taken_at = 0;
+    };
 
     static system*& active() {
         static system* current = nullptr;
@@ -393,12 +421,44 @@ class system {
         if (index >= k_call_limit)
             throw runaway{};
         log_.push_back({c, h});
-        if (index != injection_.at)
-            return std::nullopt;
-        if (injection_.short_write && c != call::write)
-            return std::nullopt;
-        injected_ = true;
-        return injection_;
+        std::optional<injection> fails;
+        if (index == injection_.at && (!injection_.short_write || c == call::write)) {
+            injected_ = true;
+            fails = injection_;
+        }
+        if (event_ && !event_->taken && index >= event_->from && !handling_console_event() &&
+            run_lock_given_up())
+            take_event(index);
+        return fails;
+    }
+
+    // The event thread takes the lock the main thread has given up, reports, closes the units
+    // and ends the process: the main thread's call ends with it.
+    [[noreturn]] void take_event(std::size_t index) {
+        event_->taken = true;
+        event_->taken_at = index;
+        // The handling's allocations are the run's, though the main thread is in the fake.
+        const int paused = g_allocations.paused;
+        g_allocations.paused = 0;
+        std::optional<std::uint32_t> status;
+        std::string escaped = "the event's handling returned";
+        std::thread event_thread([&] {
+            try {
+                on_console_event(event_->event);
+            } catch (const run_ended& e) {
+                status = e.status;
+            } catch (const std::exception& e) {
+                escaped = e.what();
+            } catch (const runaway&) {
+                escaped = "the event's handling made calls without end";
+            }
+            give_up_run_lock_after_run();
+        });
+        event_thread.join();
+        g_allocations.paused = paused;
+        if (!status)
+            throw std::runtime_error(escaped);
+        throw run_ended{*status};
     }
 
     open_handle* handle_of(platform::handle h) {
@@ -646,6 +706,7 @@ class system {
     std::vector<call_record> log_;
     injection injection_;
     bool injected_ = false;
+    std::optional<pending_event> event_;
     std::size_t descriptor_room_ = SIZE_MAX;
     bool peeking_ = false;         // a start of peeking succeeded: the private pipe exists
     bool peeking_stopped_ = false; // given up for good

@@ -18,6 +18,7 @@
 #include "dialog/dialog_driver.h"
 #include "runtime/diagnostics.h"
 #include "runtime/exception_info.h"
+#include "runtime/run_lock.h"
 #include "runtime/startup.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/fake_system.h"
@@ -44,6 +45,10 @@ struct session {
     bool input_is_log = false;
     // Descriptors beyond the standard three that the run may hold (a ulimit -n).
     std::size_t descriptor_room = SIZE_MAX;
+    // A console event pending from the call of this index on, taken where the event thread can
+    // take the run lock: the run holds the lock as a process does.
+    std::size_t event_from = SIZE_MAX;
+    platform::console_event event = platform::console_event::control_c;
 };
 
 struct outcome {
@@ -56,8 +61,9 @@ struct outcome {
     std::map<std::string, std::string> files; // every file by name, the log among them
     std::vector<call_record> calls;
     std::size_t allocations = 0;
-    std::size_t start_up_allocations = 0; // of them, the start-up's own (the first ones)
-    bool injected = false;                // the injection met its call
+    std::size_t start_up_allocations = 0;      // of them, the start-up's own (the first ones)
+    bool injected = false;                     // the injection met its call
+    std::optional<std::size_t> event_taken_at; // the call in which the pending event was taken
     bool allocation_failed = false;
     bool allocation_threw = false; // which a process out of memory cannot survive
 };
@@ -87,6 +93,11 @@ inline outcome run_session(const session& s, const injection& at = {},
             sys.append_standard_output(*s.appended_output);
         sys.inject(at);
         sys.limit_descriptors(s.descriptor_room);
+        const bool event = s.event_from != SIZE_MAX;
+        if (event) {
+            sys.make_event_pending(s.event_from, s.event);
+            restart_run_lock();
+        }
         count_allocations(exhaust_from);
         try {
             // The start-up's memory is taken as a process takes it, in the allocations counted.
@@ -105,6 +116,9 @@ inline outcome run_session(const session& s, const injection& at = {},
             o.escaped = "the run made calls without end";
         }
         stop_counting_allocations();
+        if (event)
+            give_up_run_lock_after_run();
+        o.event_taken_at = sys.event_taken_at();
         o.allocations = g_allocations.count;
         o.allocation_failed = g_allocations.failed;
         o.allocation_threw = g_allocations.threw;
