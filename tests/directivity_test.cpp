@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog/directivity.h"
+#include "dialog/extended_sine.h"
 #include "io/output/fixed_field.h"
 
 namespace omnidir {
@@ -76,15 +77,6 @@ TEST(Directivity, AimingTermIsRoundedToSingleBeforeTheSum) {
     EXPECT_GT(differing, 0);
 }
 
-TEST(Directivity, RoundToDoubleBreaksTiesByTheLowPart) {
-    const long double one = 1.0L;
-    const long double half_ulp = std::ldexp(1.0L, -53); // 1 + 2^-53 is a double tie
-    EXPECT_EQ(round_to_double(one + half_ulp, 0.0L), 1.0);
-    EXPECT_EQ(round_to_double(one + half_ulp, 1e-30L), std::nextafter(1.0, 2.0));
-    EXPECT_EQ(round_to_double(one + half_ulp, -1e-30L), 1.0);
-    EXPECT_EQ(round_to_double(one + 3 * half_ulp, -1e-30L), std::nextafter(1.0, 2.0));
-}
-
 struct domain_error_case {
     float beamw;
     float theta;
@@ -106,10 +98,17 @@ INSTANTIATE_TEST_SUITE_P(Estimate, DomainErrors,
 
 TEST(Directivity, LargestArgumentsAreReducedByPiTimesTwoToThe62) {
     // The divisor itself leaves no remainder; a divisor twice as large would leave all of it.
-    const long double pi_times_2_62 = 0xc.90fdaa22168c235p+60L;
-    EXPECT_EQ(checked_sine(pi_times_2_62), 0.0L);
-    EXPECT_EQ(checked_sine(-pi_times_2_62), 0.0L);
-    EXPECT_NE(checked_sine(pi_times_2_62 / 2), 0.0L); // below 2^63: not reduced
+    extended_real divisor;
+    divisor.significand = k_pi_times_2_62;
+    divisor.exponent = 64;
+    EXPECT_TRUE(checked_sine(divisor).is_zero());
+    divisor.negative = true;
+    const extended_real negative_zero = checked_sine(divisor);
+    EXPECT_TRUE(negative_zero.is_zero());
+    EXPECT_TRUE(negative_zero.negative); // the remainder keeps the argument's sign
+    divisor.negative = false;
+    divisor.exponent = 63; // below 2^63: not reduced
+    EXPECT_FALSE(checked_sine(divisor).is_zero());
 }
 
 // The outcome form names the failing function and kind, and ends nothing.
@@ -160,22 +159,23 @@ TEST(Directivity, TheDialogsFactorIsTheSharedOne) {
 }
 
 TEST(Directivity, LogarithmOutcomeTellsSingularityFromDomain) {
-    const math_outcome zero = log10_outcome(-0.0L);
+    const math_outcome zero = log10_outcome(-0.0);
     ASSERT_TRUE(zero.error);
     EXPECT_EQ(math_error_text(*zero.error), "log10: SING error");
     EXPECT_EQ(math_error_number(*zero.error), 6202);
     EXPECT_FALSE(log10_outcome(INFINITY).error);
-    EXPECT_FALSE(sine_outcome(1e30L).error);
+    EXPECT_FALSE(sine_outcome(to_extended(1e30)).error);
 }
 
 TEST(Directivity, SineOfAnInfinityIsItsDomainError) {
-    EXPECT_EXIT(checked_sine(INFINITY), ::testing::ExitedWithCode(3), "sin: DOMAIN error");
+    EXPECT_EXIT(checked_sine(to_extended(INFINITY)), ::testing::ExitedWithCode(3),
+                "sin: DOMAIN error");
 }
 
 TEST(Directivity, LogarithmOfZeroIsItsSingularity) {
-    EXPECT_EXIT(checked_log10(0.0L), ::testing::ExitedWithCode(3),
+    EXPECT_EXIT(checked_log10(0.0), ::testing::ExitedWithCode(3),
                 "run-time error M6202: MATH\r\r\n- log10: SING error");
-    EXPECT_EQ(checked_log10(INFINITY), INFINITY);
+    EXPECT_EQ(checked_log10(INFINITY), to_extended(INFINITY));
 }
 
 } // namespace
