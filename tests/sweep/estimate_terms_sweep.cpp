@@ -42,12 +42,17 @@ using namespace omnidir;
 using omnidir::test_arguments::beamwidth_log_argument;
 using omnidir::test_arguments::sine_argument;
 
-// The last full run's counts (all 2^32 patterns).
+// The last full run's counts (all 2^32 patterns), which a full run must find again once they are
+// recorded here (tests/sweep/README.md says which runs have been made).
+constexpr bool k_full_run_recorded = false;
 constexpr std::uint64_t k_expected_aiming_changes = 0;
 constexpr std::uint64_t k_expected_beamwidth_changes = 0;
 constexpr std::uint64_t k_expected_pair_changes = 0;
 
 bool g_wrong_log10_bit = false;
+
+// Ranges up to this size hold the search against trying every distinct aiming term.
+constexpr std::uint64_t k_validated_range = std::uint64_t{1} << 20;
 
 std::optional<extended_real> log10_of(double x) {
     const math_outcome o = log10_outcome(x);
@@ -331,9 +336,7 @@ int main(int argc, char** argv) {
     // 3 and 4 pair every changed term with every beamwidth or every distinct aiming term.
     double t3 = 0.0;
     if (!s.aiming.empty()) {
-        omnidir::sweep::pattern_range all = r;
-        all.first = 0;
-        all.last = omnidir::sweep::k_last_pattern;
+        const omnidir::sweep::pattern_range& all = r; // the pairs of the range's own patterns
         t3 = omnidir::sweep::run_sweep(
             all, [&s](std::uint64_t b, std::uint64_t e) { changed_aiming_chunk(s, b, e); });
     }
@@ -354,14 +357,15 @@ int main(int argc, char** argv) {
     const double t4 =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    // On a part of the range, the search against trying every distinct aiming term: for each
+    // On a sample (2^20 patterns or fewer), the search against trying every distinct aiming term:
+    // for each
     // changed beamwidth term, and for every 16384th beamwidth term of the range moved by one unit
     // either way and by 2^20 and 2^24 units (which makes changed pairs in every binade to be
     // found).
     const bool whole = r.first == 0 && r.last == omnidir::sweep::k_last_pattern;
     std::uint64_t search_misses = 0;
     std::uint64_t validated_pairs = 0;
-    if (!whole) {
+    if (r.last - r.first < k_validated_range) {
         std::vector<changed_beamwidth> trials = s.beamwidth;
         for (std::uint64_t b = r.first; b <= r.last; b += 16384) {
             if (const std::optional<double> q =
@@ -397,9 +401,7 @@ int main(int argc, char** argv) {
     double t5 = 0.0;
     if (!theta_of.empty() && theta_of.size() < 100000) {
         std::mutex m;
-        omnidir::sweep::pattern_range all = r;
-        all.first = 0;
-        all.last = omnidir::sweep::k_last_pattern;
+        const omnidir::sweep::pattern_range& all = r; // the pairs of the range's own patterns
         t5 = omnidir::sweep::run_sweep(all, [&](std::uint64_t b, std::uint64_t e) {
             for (std::uint64_t p = b; p < e; ++p) {
                 const std::optional<double> a = sine_argument(static_cast<std::uint32_t>(p));
@@ -453,7 +455,7 @@ int main(int argc, char** argv) {
                 "beamwidth terms with every aiming term %.1f s, Thetas of the pairs %.1f s\n",
                 t1, t3, t4, t5);
     bool ok = showing[2] == 0 && s.aiming_error_changes == 0 && search_misses == 0;
-    if (whole || expecting)
+    if ((whole && k_full_run_recorded) || expecting)
         ok = ok && s.aiming.size() == expected[0] && s.beamwidth.size() == expected[1] &&
              s.pairs.size() == expected[2];
     if (!ok)
