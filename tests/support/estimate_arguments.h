@@ -151,10 +151,14 @@ inline pattern_check check_pattern(reference& ref, std::uint32_t bits, bool wron
             const double r = reciprocal_to_double(s);
             if (!same(r, ref.reciprocal(s)))
                 return c.mismatch = checked_function::reciprocal, c;
-            if (r > 0.0) {
-                const extended_real l = log10_of(r);
+            // A negative r is the logarithm's argument of the Theta of the other sign, -r: the
+            // sine is odd and the reciprocal rounds the magnitude, so checking it here lets a
+            // sweep of the positive patterns stand for the negative ones too.
+            if (r != 0.0 && !std::isinf(r)) {
+                const double positive = std::fabs(r);
+                const extended_real l = log10_of(positive);
                 ++c.logarithms;
-                if (!(l == ref.log10(r)))
+                if (!(l == ref.log10(positive)))
                     return c.mismatch = checked_function::aiming_log10, c;
                 if (!l.is_zero() && !same(ten_times_to_double(l), ref.ten_times(l)))
                     return c.mismatch = checked_function::ten_times, c;
