@@ -115,6 +115,10 @@ class term_set {
     void insert(float t) {
         const std::uint32_t b = std::bit_cast<std::uint32_t>(t);
         words_[b >> 6].fetch_or(std::uint64_t{1} << (b & 63), std::memory_order_relaxed);
+        for (std::uint32_t v = lowest_.load(); b < v && !lowest_.compare_exchange_weak(v, b);)
+            ;
+        for (std::uint32_t v = highest_.load(); b > v && !highest_.compare_exchange_weak(v, b);)
+            ;
     }
     bool contains(std::uint32_t b) const {
         return b < 0x80000000u && (words_[b >> 6].load(std::memory_order_relaxed) >> (b & 63)) & 1;
@@ -122,6 +126,8 @@ class term_set {
     // Calls f(bits) for every member in [first, last].
     template <class F>
     void each(std::uint32_t first, std::uint32_t last, F f) const {
+        first = std::max(first, lowest_.load());
+        last = std::min(last, highest_.load());
         for (std::uint64_t b = first; b <= last;) {
             const std::uint64_t w = words_[b >> 6].load(std::memory_order_relaxed) >> (b & 63);
             if (w == 0) {
@@ -138,6 +144,8 @@ class term_set {
 
   private:
     std::vector<std::atomic<std::uint64_t>> words_;
+    std::atomic<std::uint32_t> lowest_{0xFFFFFFFFu}; // the members lie in [lowest_, highest_]
+    std::atomic<std::uint32_t> highest_{0};
 };
 
 struct sweep_state {
