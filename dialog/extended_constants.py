@@ -2,6 +2,7 @@
 """Writes dialog/extended_constants.h: the constants of the 64-bit sine and logarithm, each cut
 (toward zero) to 512 bits, and the bits of 2/pi. Run from the source root:
     python3 dialog/extended_constants.py > dialog/extended_constants.h
+    clang-format -i dialog/extended_constants.h
 """
 import mpmath
 from mpmath import mp, mpf
