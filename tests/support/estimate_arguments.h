@@ -58,6 +58,7 @@ class reference {
         mpfr_clear(x_);
         mpfr_clear(y64_);
         mpfr_clear(y53_);
+        mpfr_free_cache(); // the thread's cached constants (log 10), or the leak check sees them
     }
     reference(const reference&) = delete;
     reference& operator=(const reference&) = delete;
