@@ -6,6 +6,7 @@
 
 #include "dialog/extended_log10.h"
 #include "dialog/extended_sine.h"
+#include "dialog/kept_estimates.h"
 #include "runtime/diagnostics.h"
 
 namespace omnidir {
@@ -88,6 +89,8 @@ estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
     const math_outcome log_q = log10_outcome(q);
     if (log_q.error)
         return {0.0f, log_q.error};
+    if (const std::optional<float> kept = kept_estimate(beamw, t1))
+        return {*kept, std::nullopt};
     const double sum = ten_times_to_double(log_q.value) + static_cast<double>(t1);
     return {static_cast<float>(sum), std::nullopt};
 }

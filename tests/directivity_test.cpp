@@ -10,6 +10,7 @@
 
 #include "dialog/directivity.h"
 #include "dialog/extended_sine.h"
+#include "dialog/kept_estimates.h"
 #include "io/output/fixed_field.h"
 
 namespace omnidir {
@@ -176,6 +177,30 @@ TEST(Directivity, LogarithmOfZeroIsItsSingularity) {
     EXPECT_EXIT(checked_log10(0.0), ::testing::ExitedWithCode(3),
                 "run-time error M6202: MATH\r\r\n- log10: SING error");
     EXPECT_EQ(checked_log10(INFINITY), to_extended(INFINITY));
+}
+
+// Where the estimate's own functions moved a result far enough to show at two decimals, the pair
+// keeps version 1.0.0's value (these print 105.14, 162.99 and 391.91 by the new functions alone).
+TEST(Directivity, PairsThatWouldChangeAtTwoDecimalsKeepTheirOldValue) {
+    const struct {
+        std::uint32_t beamw;
+        std::uint32_t theta;
+        std::uint32_t estimate;
+        const char* printed;
+    } cases[] = {
+        {0x315477A2u, 0x466D9E47u, 0x42D24A3Eu, " 105.15"},
+        {0x27B6AEF1u, 0xFAA4C141u, 0x4322FEB9u, " 163.00"},
+        {0x01B0E8DEu, 0xC9EFE2F0u, 0x43C3F51Fu, " 391.92"},
+    };
+    for (const auto& c : cases) {
+        const float v = directivity_estimate(std::bit_cast<float>(c.beamw),
+                                             std::bit_cast<float>(c.theta), k_dtr);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(v), c.estimate) << std::hex << c.beamw;
+        EXPECT_EQ(field7(v), c.printed);
+    }
+    // A neighbouring beamwidth is no kept pair.
+    EXPECT_FALSE(
+        kept_estimate(std::bit_cast<float>(0x315477A3u), std::bit_cast<float>(0x3B801C07u)));
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 
 #include "dialog/directivity.h"
 #include "dialog/extended_real.h"
+#include "dialog/kept_estimates.h"
 #include "tests/support/estimate_arguments.h"
 #include "tests/sweep/pattern_sweep.h"
 #include "tests/sweep/x87_terms.h"
@@ -87,6 +88,13 @@ bool same(double a, double b) {
 
 float estimate(double b, float t) {
     return static_cast<float>(b + static_cast<double>(t));
+}
+
+// Today's estimate of a pair from its terms: the kept 1.0.0 value where the pair has one.
+float new_estimate(std::uint32_t beamw, double b, float t) {
+    if (const std::optional<float> kept = kept_estimate(std::bit_cast<float>(beamw), t))
+        return *kept;
+    return estimate(b, t);
 }
 
 struct changed_aiming {
@@ -205,7 +213,7 @@ void changed_aiming_chunk(sweep_state& s, std::uint64_t begin, std::uint64_t sto
         const double b_old = x87::beamwidth_term(*q);
         for (const changed_aiming& c : s.aiming) {
             const float e_old = estimate(b_old, c.old_term);
-            const float e_new = estimate(b_new, c.new_term);
+            const float e_new = new_estimate(bits, b_new, c.new_term);
             if (!same(e_old, e_new)) {
                 std::lock_guard<std::mutex> g(s.lock);
                 s.pairs.push_back({bits, c.theta, c.new_term, e_old, e_new});
@@ -224,7 +232,7 @@ void search_aiming_terms(const sweep_state& s, const changed_beamwidth& c,
             return;
         const float t = std::bit_cast<float>(t_bits);
         const float e_old = estimate(c.old_term, t);
-        const float e_new = estimate(c.new_term, t);
+        const float e_new = new_estimate(c.beamw, c.new_term, t);
         if (!same(e_old, e_new))
             found.push_back({c.beamw, 0, t, e_old, e_new});
     };
