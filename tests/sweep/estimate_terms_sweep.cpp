@@ -45,10 +45,10 @@ using omnidir::test_arguments::sine_argument;
 
 // The last full run's counts (all 2^32 patterns), which a full run must find again once they are
 // recorded here (tests/sweep/README.md says which runs have been made).
-constexpr bool k_full_run_recorded = false;
+constexpr bool k_full_run_recorded = true;
 constexpr std::uint64_t k_expected_aiming_changes = 0;
-constexpr std::uint64_t k_expected_beamwidth_changes = 0;
-constexpr std::uint64_t k_expected_pair_changes = 0;
+constexpr std::uint64_t k_expected_beamwidth_changes = 287640;
+constexpr std::uint64_t k_expected_pair_changes = 36692;
 
 bool g_wrong_log10_bit = false;
 
