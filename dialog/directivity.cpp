@@ -3,93 +3,33 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
 
+#include "dialog/extended_log10.h"
 #include "dialog/extended_sine.h"
+#include "dialog/kept_estimates.h"
 #include "runtime/diagnostics.h"
 
 namespace omnidir {
 namespace {
 
-constexpr float k_one = std::bit_cast<float>(0x3F800000u);
-constexpr float k_ten = std::bit_cast<float>(0x41200000u);
+// The 1.0 of the reciprocal and the 10.0 of the products are exact in extended_real's steps.
 constexpr float k_numerator = std::bit_cast<float>(0x42CA0000u);
 
 constexpr int k_domain_error = 6201;
 constexpr int k_sing_error = 6202;
 constexpr int k_math_category = 15;
 
-// Arguments this large are first reduced by pi * 2^62, a multiple of 2 pi held with a 64-bit
-// significand. The remainder truncates the quotient, as the processor's partial remainder does;
-// it is exact, so the reduced argument carries no rounding of its own.
-constexpr long double k_reduction_limit = 0x1p63L;
-constexpr long double k_pi_times_2_62 = 0xc.90fdaa22168c235p+60L;
-
-// Is hi, with its 64-bit significand, exactly halfway between two doubles? Only then can the
-// part below hi's last place change the rounding to double; elsewhere hi decides alone. In the
-// double range the halfway bit is bit 10 of the explicit 64-bit significand.
-static_assert(std::numeric_limits<long double>::digits == 64, "an x87 extended long double");
-bool halfway_between_doubles(long double hi) {
-    if (!(std::fabs(hi) >= 0x1p-1022L && std::fabs(hi) <= 0x1p1023L))
-        return true; // out of the double's normal range: take the exact path
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, &hi, sizeof significand);
-    constexpr std::uint64_t k_below_double = (1u << 11) - 1;
-    constexpr std::uint64_t k_halfway = 1u << 10;
-    return (significand & k_below_double) == k_halfway;
-}
-
-// The exact product ten * x, rounded once to double precision, as the processor multiplies a
-// 64-bit logarithm by a double.
-double times_ten(long double x) {
-    const long double ten = k_ten;
-    const long double p = ten * x;
-    if (!halfway_between_doubles(p))
-        return static_cast<double>(p);
-    return round_to_double(p, std::fmal(ten, x, -p));
-}
-
-// The exact quotient one / s, rounded once to double precision.
-double reciprocal(long double s) {
-    const long double one = k_one;
-    const long double q = one / s;
-    if (!halfway_between_doubles(q))
-        return static_cast<double>(q);
-    // The remainder's sign, over s, tells on which side of q the true quotient lies.
-    return round_to_double(q, std::fmal(-q, s, one) / s);
-}
-
 [[noreturn]] void report(math_error e) {
     __FF_puterr(math_error_number(e), math_error_text(e), k_math_category);
 }
 
-long double reported(const math_outcome& o) {
+extended_real reported(const math_outcome& o) {
     if (o.error)
         report(*o.error);
     return o.value;
 }
 
 } // namespace
-
-double round_to_double(long double hi, long double lo) {
-    const double d = static_cast<double>(hi);
-    if (lo == 0.0L || !std::isfinite(hi))
-        return d;
-    const long double back = d;
-    if (back == hi) {
-        // hi is a double already: lo only decides when it reaches half a unit, which it cannot.
-        return d;
-    }
-    const double toward = std::nextafter(d, hi > back ? INFINITY : -INFINITY);
-    const long double midpoint = (back + static_cast<long double>(toward)) / 2.0L;
-    if (hi != midpoint)
-        return d; // not a tie: rounding hi is rounding hi + lo
-    // A tie of hi alone, broken by the processor to even; the true value lies on lo's side.
-    const bool beyond = (lo > 0.0L) == (toward > d);
-    return beyond ? toward : d;
-}
 
 std::string_view math_error_text(math_error e) {
     const bool sine = e.function == math_function::sine;
@@ -102,41 +42,44 @@ int math_error_number(math_error e) {
     return e.kind == math_error_kind::sing ? k_sing_error : k_domain_error;
 }
 
-math_outcome sine_outcome(long double radians) {
-    if (!std::isfinite(radians))
+math_outcome sine_outcome(const extended_real& radians) {
+    if (radians.what != extended_real::kind::finite)
         return {radians, math_error{math_function::sine, math_error_kind::domain}};
-    if (std::fabs(radians) >= k_reduction_limit)
-        radians = std::fmod(radians, k_pi_times_2_62);
+    // Arguments of 2^63 and more are first reduced by pi * 2^62, a multiple of 2 pi held with a
+    // 64-bit significand. The remainder truncates the quotient, as the processor's partial
+    // remainder does; it is exact, so the reduced argument carries no rounding of its own.
+    if (radians.exponent >= k_reduction_exponent && !radians.is_zero())
+        return {extended_sine(remainder_by_pi_times_2_62(radians)), std::nullopt};
     return {extended_sine(radians), std::nullopt};
 }
 
-math_outcome log10_outcome(long double x) {
-    if (std::isnan(x) || x < 0.0L)
-        return {x, math_error{math_function::log10, math_error_kind::domain}};
-    if (x == 0.0L)
-        return {x, math_error{math_function::log10, math_error_kind::sing}};
-    return {std::log10(x), std::nullopt};
+math_outcome log10_outcome(double x) {
+    if (std::isnan(x) || x < 0.0)
+        return {to_extended(x), math_error{math_function::log10, math_error_kind::domain}};
+    if (x == 0.0)
+        return {to_extended(x), math_error{math_function::log10, math_error_kind::sing}};
+    return {extended_log10(x), std::nullopt};
 }
 
-long double checked_sine(long double radians) {
+extended_real checked_sine(const extended_real& radians) {
     return reported(sine_outcome(radians));
 }
 
-long double checked_log10(long double x) {
+extended_real checked_log10(double x) {
     return reported(log10_outcome(x));
 }
 
 estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
     // Aiming term, rounded to single precision before the sum.
     const double a = static_cast<double>(theta) * static_cast<double>(dtr);
-    const math_outcome s = sine_outcome(a);
+    const math_outcome s = sine_outcome(to_extended(a));
     if (s.error)
         return {0.0f, s.error};
-    const double r = reciprocal(s.value);
+    const double r = reciprocal_to_double(s.value);
     const math_outcome log_r = log10_outcome(r);
     if (log_r.error)
         return {0.0f, log_r.error};
-    const float t1 = static_cast<float>(times_ten(log_r.value));
+    const float t1 = static_cast<float>(ten_times_to_double(log_r.value));
 
     // Beamwidth term: the square first, then the coefficient.
     const double bw = static_cast<double>(beamw);
@@ -146,7 +89,9 @@ estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
     const math_outcome log_q = log10_outcome(q);
     if (log_q.error)
         return {0.0f, log_q.error};
-    const double sum = times_ten(log_q.value) + static_cast<double>(t1);
+    if (const std::optional<float> kept = kept_estimate(beamw, t1))
+        return {*kept, std::nullopt};
+    const double sum = ten_times_to_double(log_q.value) + static_cast<double>(t1);
     return {static_cast<float>(sum), std::nullopt};
 }
 

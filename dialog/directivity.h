@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "dialog/extended_real.h"
+
 namespace omnidir {
 
 // The degrees-to-radians factor DTR as the dialog derives it from its single-precision PI:
@@ -44,18 +46,16 @@ estimate_outcome estimate_directivity(float beamw, float theta, float dtr);
 // The same estimate for the dialog: a math error ends the run with the math error report.
 float directivity_estimate(float beamw, float theta, float dtr);
 
-// The math functions behind it, with a 64-bit significand, and what each makes of its argument:
-// the value, or its own domain error. The checked forms report that error and end the run.
+// The math functions behind it, each correctly rounded to a 64-bit significand, and what each
+// makes of its argument: the value, or its own domain error. The checked forms report that error
+// and end the run.
 struct math_outcome {
-    long double value;
+    extended_real value;
     std::optional<math_error> error;
 };
-math_outcome sine_outcome(long double radians);
-math_outcome log10_outcome(long double x);
-long double checked_sine(long double radians);
-long double checked_log10(long double x);
-
-// Rounds hi + lo, where lo is below half a unit of hi's last place, once to double precision.
-double round_to_double(long double hi, long double lo);
+math_outcome sine_outcome(const extended_real& radians);
+math_outcome log10_outcome(double x);
+extended_real checked_sine(const extended_real& radians);
+extended_real checked_log10(double x);
 
 } // namespace omnidir

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "dialog/directivity.h"
+#include "dialog/extended_sine.h"
+#include "dialog/kept_estimates.h"
 #include "io/output/fixed_field.h"
 
 namespace omnidir {
@@ -76,15 +78,6 @@ TEST(Directivity, AimingTermIsRoundedToSingleBeforeTheSum) {
     EXPECT_GT(differing, 0);
 }
 
-TEST(Directivity, RoundToDoubleBreaksTiesByTheLowPart) {
-    const long double one = 1.0L;
-    const long double half_ulp = std::ldexp(1.0L, -53); // 1 + 2^-53 is a double tie
-    EXPECT_EQ(round_to_double(one + half_ulp, 0.0L), 1.0);
-    EXPECT_EQ(round_to_double(one + half_ulp, 1e-30L), std::nextafter(1.0, 2.0));
-    EXPECT_EQ(round_to_double(one + half_ulp, -1e-30L), 1.0);
-    EXPECT_EQ(round_to_double(one + 3 * half_ulp, -1e-30L), std::nextafter(1.0, 2.0));
-}
-
 struct domain_error_case {
     float beamw;
     float theta;
@@ -106,10 +99,17 @@ INSTANTIATE_TEST_SUITE_P(Estimate, DomainErrors,
 
 TEST(Directivity, LargestArgumentsAreReducedByPiTimesTwoToThe62) {
     // The divisor itself leaves no remainder; a divisor twice as large would leave all of it.
-    const long double pi_times_2_62 = 0xc.90fdaa22168c235p+60L;
-    EXPECT_EQ(checked_sine(pi_times_2_62), 0.0L);
-    EXPECT_EQ(checked_sine(-pi_times_2_62), 0.0L);
-    EXPECT_NE(checked_sine(pi_times_2_62 / 2), 0.0L); // below 2^63: not reduced
+    extended_real divisor;
+    divisor.significand = k_pi_times_2_62;
+    divisor.exponent = 64;
+    EXPECT_TRUE(checked_sine(divisor).is_zero());
+    divisor.negative = true;
+    const extended_real negative_zero = checked_sine(divisor);
+    EXPECT_TRUE(negative_zero.is_zero());
+    EXPECT_TRUE(negative_zero.negative); // the remainder keeps the argument's sign
+    divisor.negative = false;
+    divisor.exponent = 63; // below 2^63: not reduced
+    EXPECT_FALSE(checked_sine(divisor).is_zero());
 }
 
 // The outcome form names the failing function and kind, and ends nothing.
@@ -160,22 +160,47 @@ TEST(Directivity, TheDialogsFactorIsTheSharedOne) {
 }
 
 TEST(Directivity, LogarithmOutcomeTellsSingularityFromDomain) {
-    const math_outcome zero = log10_outcome(-0.0L);
+    const math_outcome zero = log10_outcome(-0.0);
     ASSERT_TRUE(zero.error);
     EXPECT_EQ(math_error_text(*zero.error), "log10: SING error");
     EXPECT_EQ(math_error_number(*zero.error), 6202);
     EXPECT_FALSE(log10_outcome(INFINITY).error);
-    EXPECT_FALSE(sine_outcome(1e30L).error);
+    EXPECT_FALSE(sine_outcome(to_extended(1e30)).error);
 }
 
 TEST(Directivity, SineOfAnInfinityIsItsDomainError) {
-    EXPECT_EXIT(checked_sine(INFINITY), ::testing::ExitedWithCode(3), "sin: DOMAIN error");
+    EXPECT_EXIT(checked_sine(to_extended(INFINITY)), ::testing::ExitedWithCode(3),
+                "sin: DOMAIN error");
 }
 
 TEST(Directivity, LogarithmOfZeroIsItsSingularity) {
-    EXPECT_EXIT(checked_log10(0.0L), ::testing::ExitedWithCode(3),
+    EXPECT_EXIT(checked_log10(0.0), ::testing::ExitedWithCode(3),
                 "run-time error M6202: MATH\r\r\n- log10: SING error");
-    EXPECT_EQ(checked_log10(INFINITY), INFINITY);
+    EXPECT_EQ(checked_log10(INFINITY), to_extended(INFINITY));
+}
+
+// Where the estimate's own functions moved a result far enough to show at two decimals, the pair
+// keeps version 1.0.0's value (these print 105.14, 162.99 and 391.91 by the new functions alone).
+TEST(Directivity, PairsThatWouldChangeAtTwoDecimalsKeepTheirOldValue) {
+    const struct {
+        std::uint32_t beamw;
+        std::uint32_t theta;
+        std::uint32_t estimate;
+        const char* printed;
+    } cases[] = {
+        {0x315477A2u, 0x466D9E47u, 0x42D24A3Eu, " 105.15"},
+        {0x27B6AEF1u, 0xFAA4C141u, 0x4322FEB9u, " 163.00"},
+        {0x01B0E8DEu, 0xC9EFE2F0u, 0x43C3F51Fu, " 391.92"},
+    };
+    for (const auto& c : cases) {
+        const float v = directivity_estimate(std::bit_cast<float>(c.beamw),
+                                             std::bit_cast<float>(c.theta), k_dtr);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(v), c.estimate) << std::hex << c.beamw;
+        EXPECT_EQ(field7(v), c.printed);
+    }
+    // A neighbouring beamwidth is no kept pair.
+    EXPECT_FALSE(
+        kept_estimate(std::bit_cast<float>(0x315477A3u), std::bit_cast<float>(0x3B801C07u)));
 }
 
 } // namespace
