@@ -13,7 +13,7 @@ constexpr float k_theta_high = 180.0f;
 // Below this sine the aiming term 10 log10(1/sin) passes 60 dB: within about 0.00006 degrees of
 // 0 or 180, and at 180 itself, whose sine is about 1.7e-8 only because the degree factor lies
 // just below pi/180. There the estimate says more about the rounding than about the antenna.
-constexpr long double k_smallest_trusted_sine = 1e-6L;
+constexpr double k_smallest_trusted_sine = 1e-6;
 // The beamwidth term is never below 0.37 dB, so an estimate of 60 dB or less holds no aiming
 // term above 60 dB: the sine need not be computed again for it.
 constexpr float k_aiming_limit_db = 60.0f;
@@ -37,8 +37,11 @@ bool aiming_above_60_db(float theta, float directivity) {
         return false;
     // The sine exactly as the estimate takes it.
     const double radians = static_cast<double>(theta) * static_cast<double>(k_degrees_to_radians);
-    const math_outcome s = sine_outcome(radians);
-    return !s.error && s.value > 0.0L && s.value < k_smallest_trusted_sine;
+    const math_outcome s = sine_outcome(to_extended(radians));
+    if (s.error)
+        return false;
+    const double sine = to_double(s.value);
+    return sine > 0.0 && sine < k_smallest_trusted_sine;
 }
 
 std::string warning_text(warning_kind kind, std::string_view value_text) {
