@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "dialog/extended_sine.h"
-#include "runtime/diagnostics.h"
 
 namespace omnidir {
 namespace {
@@ -19,7 +18,6 @@ constexpr float k_numerator = std::bit_cast<float>(0x42CA0000u);
 
 constexpr int k_domain_error = 6201;
 constexpr int k_sing_error = 6202;
-constexpr int k_math_category = 15;
 
 // Arguments this large are first reduced by pi * 2^62, a multiple of 2 pi held with a 64-bit
 // significand. The remainder truncates the quotient, as the processor's partial remainder does;
@@ -59,16 +57,6 @@ double reciprocal(long double s) {
         return static_cast<double>(q);
     // The remainder's sign, over s, tells on which side of q the true quotient lies.
     return round_to_double(q, std::fmal(-q, s, one) / s);
-}
-
-[[noreturn]] void report(math_error e) {
-    __FF_puterr(math_error_number(e), math_error_text(e), k_math_category);
-}
-
-long double reported(const math_outcome& o) {
-    if (o.error)
-        report(*o.error);
-    return o.value;
 }
 
 } // namespace
@@ -118,14 +106,6 @@ math_outcome log10_outcome(long double x) {
     return {std::log10(x), std::nullopt};
 }
 
-long double checked_sine(long double radians) {
-    return reported(sine_outcome(radians));
-}
-
-long double checked_log10(long double x) {
-    return reported(log10_outcome(x));
-}
-
 estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
     // Aiming term, rounded to single precision before the sum.
     const double a = static_cast<double>(theta) * static_cast<double>(dtr);
@@ -148,13 +128,6 @@ estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
         return {0.0f, log_q.error};
     const double sum = times_ten(log_q.value) + static_cast<double>(t1);
     return {static_cast<float>(sum), std::nullopt};
-}
-
-float directivity_estimate(float beamw, float theta, float dtr) {
-    const estimate_outcome o = estimate_directivity(beamw, theta, dtr);
-    if (o.error)
-        report(*o.error);
-    return o.value;
 }
 
 } // namespace omnidir

@@ -41,19 +41,14 @@ struct estimate_outcome {
 // 10 log10(101/(BEAMW - 0.0027 BEAMW^2)), or the first math error on the way.
 estimate_outcome estimate_directivity(float beamw, float theta, float dtr);
 
-// The same estimate for the dialog: a math error ends the run with the math error report.
-float directivity_estimate(float beamw, float theta, float dtr);
-
 // The math functions behind it, with a 64-bit significand, and what each makes of its argument:
-// the value, or its own domain error. The checked forms report that error and end the run.
+// the value, or its own domain error (dialog/math_error_report.h has the forms that end the run).
 struct math_outcome {
     long double value;
     std::optional<math_error> error;
 };
 math_outcome sine_outcome(long double radians);
 math_outcome log10_outcome(long double x);
-long double checked_sine(long double radians);
-long double checked_log10(long double x);
 
 // Rounds hi + lo, where lo is below half a unit of hi's last place, once to double precision.
 double round_to_double(long double hi, long double lo);
