@@ -7,9 +7,9 @@ below it; an include of a layer above is printed as file:line and fails the chec
 benchmarks and fuzzers stand above every layer and are not checked.
 
 The table tool links the pure numbers (the omnidir_numbers library in CMakeLists.txt) and the
-platform, not the run-time: a file of table/ may include only table/, platform/ and the numbers'
-headers, and a file of the numbers only the other numbers and the status codes, which are a
-header alone.
+platform, not the run-time: a file of table/ may include only table/, platform/ and the numbers,
+and a file of the numbers only the numbers. The numbers are the library's sources, their headers
+and the headers alone (no source of the same name beside them) that those include.
 """
 import os
 import re
@@ -28,8 +28,6 @@ LAYERS = [
 ]
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc|inc)$")
 NUMBERS_LIBRARY = re.compile(r"add_library\(omnidir_numbers\s+STATIC\s+([^)]*)\)")
-# Headers alone, with nothing to link: the numbers may include them.
-HEADER_ONLY = {"runtime/status.h", "runtime/message_catalog.inc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -62,7 +60,8 @@ def target_of(root, includer, written):
 
 
 def numbers_files(root):
-    """The sources of the omnidir_numbers library and their headers beside them."""
+    """The sources of the omnidir_numbers library, their headers beside them, and the headers
+    alone that these include, however deep: none of them needs anything else linked."""
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
         m = NUMBERS_LIBRARY.search(f.read())
     if not m:
@@ -71,7 +70,17 @@ def numbers_files(root):
     files = set()
     for source in m.group(1).split():
         files.add(source)
-        files.add(os.path.splitext(source)[0] + ".h")
+        header = os.path.splitext(source)[0] + ".h"
+        if os.path.exists(os.path.join(root, header)):
+            files.add(header)
+    waiting = sorted(files)
+    while waiting:
+        for _, target in includes_of(root, waiting.pop()):
+            stem = os.path.splitext(target)[0]
+            alone = not os.path.exists(os.path.join(root, stem + ".cpp"))
+            if target not in files and alone and os.path.exists(os.path.join(root, target)):
+                files.add(target)
+                waiting.append(target)
     return files
 
 
@@ -108,7 +117,7 @@ def main():
                 print(f"{path}:{number}: table includes {target}, which is neither the table "
                       f"tool's, the platform's nor the pure numbers'")
                 faults += 1
-            if path in numbers and target not in numbers and target not in HEADER_ONLY:
+            if path in numbers and target not in numbers:
                 print(f"{path}:{number}: the pure numbers include {target}, which is none of "
                       f"theirs")
                 faults += 1
