@@ -12,7 +12,7 @@ namespace omnidir::digit_layer {
 
 exact_expansion expand_exactly(std::uint32_t magnitude_bits) {
     const binary_value v = decompose(magnitude_bits);
-    wide_integer n(v.units);
+    wide_integer n{v.units};
     if (v.exponent >= 0) {
         n.shift_left(v.exponent);
     } else {

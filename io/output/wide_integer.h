@@ -114,8 +114,8 @@ class wide_integer {
 // Whether the finite non-zero float with these magnitude bits is at least 10^k, decided exactly.
 constexpr bool at_least_power_of_ten(std::uint32_t magnitude_bits, int k) {
     const binary_value v = decompose(magnitude_bits);
-    wide_integer value(v.units);
-    wide_integer power(1);
+    wide_integer value{v.units};
+    wide_integer power{1};
     if (v.exponent >= 0) {
         value.shift_left(v.exponent);
     } else {
