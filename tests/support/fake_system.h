@@ -5,12 +5,12 @@
 // severe report ends one "run" and not the process. Header-only: the test executable takes only
 // tests/*_test.cpp, and the fuzz targets include it too.
 //
-// It replaces the table of raw calls (platform/system_calls.h), one attempt each, below the retry
-// of EINTR and the continuation of a short write: what it injects goes through the run-time's own
-// retry logic. Every call is counted in the order made, so that a fault test can make the k-th call
-// of a session fail. A call added to the table needs its fake here (the size check below fails
-// until it has one) and its entry in `call`; the fault-injection test then fails it wherever a
-// session makes it, and checks that some session does.
+// It replaces the table of raw calls (system_calls.h), one attempt each, below the retry of EINTR
+// and the continuation of a short write: what it injects goes through the run-time's own retry
+// logic. Every call is counted in the order made, so that a fault test can make the k-th call of a
+// session fail. A call added to the table needs its fake here (the size check below fails until
+// it has one) and its entry in `call`; the fault-injection test then fails it wherever a session
+// makes it, and checks that some session does.
 #pragma once
 
 #include <algorithm>
