@@ -7,6 +7,7 @@
 
 #include "dialog/directivity.h"
 #include "dialog/format_lists.h"
+#include "dialog/math_error_report.h"
 #include "dialog/nyes.h"
 #include "io/input/character_input.h"
 #include "io/input/list_directed.h"
@@ -99,7 +100,7 @@ void dialog_driver() {
                               beamw_value, dialog::FMTECH.data());
             for_write_seq_fmt_xmit(cb, dialog::k_real_value_end.data(), theta_value);
         }
-        DIRDB = directivity_estimate(BEAMW, THETA, DTR);
+        DIRDB = estimate_or_end_run(BEAMW, THETA, DTR);
         const arg_slot result[] = {value_slot(DIRDB)};
         cb.word0 = 0;
         for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_real_value_end.data(),

@@ -7,7 +7,6 @@
 #include "dialog/extended_log10.h"
 #include "dialog/extended_sine.h"
 #include "dialog/kept_estimates.h"
-#include "runtime/diagnostics.h"
 
 namespace omnidir {
 namespace {
@@ -17,17 +16,6 @@ constexpr float k_numerator = std::bit_cast<float>(0x42CA0000u);
 
 constexpr int k_domain_error = 6201;
 constexpr int k_sing_error = 6202;
-constexpr int k_math_category = 15;
-
-[[noreturn]] void report(math_error e) {
-    __FF_puterr(math_error_number(e), math_error_text(e), k_math_category);
-}
-
-extended_real reported(const math_outcome& o) {
-    if (o.error)
-        report(*o.error);
-    return o.value;
-}
 
 } // namespace
 
@@ -61,14 +49,6 @@ math_outcome log10_outcome(double x) {
     return {extended_log10(x), std::nullopt};
 }
 
-extended_real checked_sine(const extended_real& radians) {
-    return reported(sine_outcome(radians));
-}
-
-extended_real checked_log10(double x) {
-    return reported(log10_outcome(x));
-}
-
 estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
     // Aiming term, rounded to single precision before the sum.
     const double a = static_cast<double>(theta) * static_cast<double>(dtr);
@@ -93,13 +73,6 @@ estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
         return {*kept, std::nullopt};
     const double sum = ten_times_to_double(log_q.value) + static_cast<double>(t1);
     return {static_cast<float>(sum), std::nullopt};
-}
-
-float directivity_estimate(float beamw, float theta, float dtr) {
-    const estimate_outcome o = estimate_directivity(beamw, theta, dtr);
-    if (o.error)
-        report(*o.error);
-    return o.value;
 }
 
 } // namespace omnidir

@@ -43,19 +43,14 @@ struct estimate_outcome {
 // 10 log10(101/(BEAMW - 0.0027 BEAMW^2)), or the first math error on the way.
 estimate_outcome estimate_directivity(float beamw, float theta, float dtr);
 
-// The same estimate for the dialog: a math error ends the run with the math error report.
-float directivity_estimate(float beamw, float theta, float dtr);
-
 // The math functions behind it, each correctly rounded to a 64-bit significand, and what each
-// makes of its argument: the value, or its own domain error. The checked forms report that error
-// and end the run.
+// makes of its argument: the value, or its own domain error (dialog/math_error_report.h has the
+// forms that end the run).
 struct math_outcome {
     extended_real value;
     std::optional<math_error> error;
 };
 math_outcome sine_outcome(const extended_real& radians);
 math_outcome log10_outcome(double x);
-extended_real checked_sine(const extended_real& radians);
-extended_real checked_log10(double x);
 
 } // namespace omnidir

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/os.h"
+#include "platform/process.h"
 #include "runtime/environment.h"
 #include "runtime/exception_info.h"
 #include "runtime/held_files.h"

@@ -1,7 +1,7 @@
 // Environment switches.
 #include "runtime/environment.h"
 
-#include "platform/os.h"
+#include "platform/process.h"
 
 namespace omnidir {
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/os.h"
+#include "platform/process.h"
 #include "runtime/input_records.h"
 #include "runtime/open_close.h"
 #include "runtime/record_output.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/process.h"
 #include "runtime/line_feed_table.h"
 #include "runtime/record_output.h"
 #include "runtime/run_lock.h"

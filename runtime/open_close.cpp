@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/os.h"
+#include "platform/process.h"
 #include "runtime/diagnostics.h"
 #include "runtime/file_naming.h"
 #include "runtime/held_files.h"

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/os.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 
 namespace omnidir {

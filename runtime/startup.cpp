@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/os.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/stack_walk.h"
 #include "runtime/diagnostics.h"

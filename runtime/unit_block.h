@@ -53,16 +53,27 @@ constexpr std::uint32_t at_connect = connect_bit7 | line_tracking | connect_bit2
 // The flags word every statement of the dialog passes.
 constexpr std::uint32_t k_dialog_flags = 0x7F84FF00;
 
-// Kinds of statement that take a unit; the number matters to the pending-record check.
+// Kinds of statement that take a unit; the number matters to the pending-record check and to
+// the handle a per-statement unit takes. The dialog's own kinds have names; the others, which
+// only the library's other statements pass, are named by what taking a unit does with them.
 enum class statement_kind : std::uint8_t {
     none = 0,
     close_at_exit = 1,
     name_prompt_output = 2,
+    output_3 = 3,
+    input_4 = 4, // leaves a pending record too
     open = 6,
     read = 7,
     deallocate = 22,
+    recordless_23 = 23, // kinds that do not touch records: a pending record stays
+    recordless_26 = 26,
+    recordless_27 = 27,
+    output_28 = 28,
+    recordless_29 = 29,
+    output_30 = 30,
     stop = 34,
-    write_formatted = 38,
+    recordless_36 = 36,
+    write_formatted = 38, // the highest kind
 };
 
 enum class carriage_control : std::uint8_t { undecided = 0, console = 1, list = 2, none = 3 };

@@ -23,20 +23,22 @@ locate(std::vector<std::unique_ptr<unit_block>>& s, std::int32_t unit) {
                             [](const auto& b, std::int32_t n) { return b->number < n; });
 }
 
+// No statement passes these: 0, 5, 11 to 18 and every kind above the highest.
 bool refused_kind(statement_kind kind) {
     const int k = static_cast<int>(kind);
-    return k == 0 || k == 5 || (k >= 11 && k <= 18) || k > 38;
+    return kind == statement_kind::none || k == 5 || (k >= 11 && k <= 18) ||
+           kind > statement_kind::write_formatted;
 }
 
 bool leaves_pending(statement_kind kind) {
-    switch (static_cast<int>(kind)) {
-    case 4:
-    case 22:
-    case 23:
-    case 26:
-    case 27:
-    case 29:
-    case 36:
+    switch (kind) {
+    case statement_kind::input_4:
+    case statement_kind::deallocate:
+    case statement_kind::recordless_23:
+    case statement_kind::recordless_26:
+    case statement_kind::recordless_27:
+    case statement_kind::recordless_29:
+    case statement_kind::recordless_36:
         return true;
     default:
         return false;
@@ -67,18 +69,18 @@ status pre_statement_check(unit_block& u, statement_kind kind) {
 void reselect_handle(unit_block& u, statement_kind kind) {
     if (!u.per_statement_handle)
         return;
-    switch (static_cast<int>(kind)) {
-    case 2:
-    case 3:
-    case 22:
-    case 28:
-    case 30:
-    case 34:
-    case 38:
+    switch (kind) {
+    case statement_kind::name_prompt_output:
+    case statement_kind::output_3:
+    case statement_kind::deallocate:
+    case statement_kind::output_28:
+    case statement_kind::output_30:
+    case statement_kind::stop:
+    case statement_kind::write_formatted:
         u.h = platform::k_stdout;
         break;
-    case 4:
-    case 7:
+    case statement_kind::input_4:
+    case statement_kind::read:
         u.h = platform::k_stdin;
         break;
     default:

@@ -11,7 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/os.h"
+#include "platform/process.h"
 #include "table/plot_drawing.h"
 #include "table/plot_file.h"
 

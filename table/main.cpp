@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/os.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "table/command_line.h"
 #include "table/replacing_file.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dialog/directivity.h"
-#include "platform/os.h"
+#include "platform/process.h"
 #include "table/dialog_log.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"

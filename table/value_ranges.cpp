@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "io/input/list_directed.h"
+#include "io/input/real_token.h"
 
 namespace omnidir::table {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "runtime/run_lock.h"
 #include "runtime/startup.h"

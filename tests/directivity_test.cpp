@@ -11,6 +11,7 @@
 #include "dialog/directivity.h"
 #include "dialog/extended_sine.h"
 #include "dialog/kept_estimates.h"
+#include "dialog/math_error_report.h"
 #include "io/output/fixed_field.h"
 
 namespace omnidir {
@@ -39,7 +40,7 @@ class WorkedValues : public ::testing::TestWithParam<worked_value> {};
 
 TEST_P(WorkedValues, PrintWithTwoDecimalsAsTheDialogShowsThem) {
     const worked_value& w = GetParam();
-    EXPECT_EQ(field7(directivity_estimate(w.beamw, w.theta, k_dtr)), w.printed)
+    EXPECT_EQ(field7(estimate_or_end_run(w.beamw, w.theta, k_dtr)), w.printed)
         << w.beamw << " " << w.theta;
 }
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The beamwidth term alone is the estimate at Theta 90, where the aiming term is ~1e-15 dB.
 TEST(Directivity, LargestAcceptedBeamwidthGivesItsTerm) {
     const float largest = std::bit_cast<float>(0x43B92F67u); // 370.3703308105469
-    EXPECT_EQ(field7(directivity_estimate(largest, 90, k_dtr)), "  65.28");
+    EXPECT_EQ(field7(estimate_or_end_run(largest, 90, k_dtr)), "  65.28");
 }
 
 TEST(Directivity, AimingTermIsRoundedToSingleBeforeTheSum) {
@@ -67,7 +68,7 @@ TEST(Directivity, AimingTermIsRoundedToSingleBeforeTheSum) {
     for (int i = 1; i < 2000; ++i) {
         const float theta = static_cast<float>(i) * 0.0875f;
         const float beamw = 1.0f + static_cast<float>(i % 300);
-        const float ours = directivity_estimate(beamw, theta, k_dtr);
+        const float ours = estimate_or_end_run(beamw, theta, k_dtr);
         const double a = static_cast<double>(theta) * k_dtr;
         const double once =
             10.0 * std::log10(1.0 / std::sin(a)) +
@@ -87,7 +88,7 @@ class DomainErrors : public ::testing::TestWithParam<domain_error_case> {};
 
 TEST_P(DomainErrors, EndTheRunWithTheMathReportAndStatusThree) {
     const domain_error_case& c = GetParam();
-    EXPECT_EXIT(directivity_estimate(c.beamw, c.theta, k_dtr), ::testing::ExitedWithCode(3),
+    EXPECT_EXIT(estimate_or_end_run(c.beamw, c.theta, k_dtr), ::testing::ExitedWithCode(3),
                 "run-time error M6201: MATH\r\r\n- log10: DOMAIN error");
 }
 
@@ -137,7 +138,7 @@ TEST(Directivity, OutcomeNamesTheMathErrorInsteadOfEndingTheRun) {
         if (c.text == nullptr) {
             ASSERT_FALSE(o.error) << c.beamw << " " << c.theta;
             EXPECT_EQ(std::bit_cast<std::uint32_t>(o.value),
-                      std::bit_cast<std::uint32_t>(directivity_estimate(c.beamw, c.theta, k_dtr)));
+                      std::bit_cast<std::uint32_t>(estimate_or_end_run(c.beamw, c.theta, k_dtr)));
         } else {
             ASSERT_TRUE(o.error) << c.beamw << " " << c.theta;
             EXPECT_EQ(math_error_text(*o.error), c.text);
@@ -193,8 +194,8 @@ TEST(Directivity, PairsThatWouldChangeAtTwoDecimalsKeepTheirOldValue) {
         {0x01B0E8DEu, 0xC9EFE2F0u, 0x43C3F51Fu, " 391.92"},
     };
     for (const auto& c : cases) {
-        const float v = directivity_estimate(std::bit_cast<float>(c.beamw),
-                                             std::bit_cast<float>(c.theta), k_dtr);
+        const float v = estimate_or_end_run(std::bit_cast<float>(c.beamw),
+                                            std::bit_cast<float>(c.theta), k_dtr);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(v), c.estimate) << std::hex << c.beamw;
         EXPECT_EQ(field7(v), c.printed);
     }

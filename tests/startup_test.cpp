@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os.h"
+#include "platform/process.h"
 #include "runtime/startup.h"
 #include "tests/support/sandbox.h"
 

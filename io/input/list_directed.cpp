@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/input/real_token.h"
 #include "io/input/text_to_real.h"
 #include "runtime/diagnostics.h"
 #include "runtime/input_records.h"
@@ -18,20 +19,12 @@ namespace omnidir {
 namespace {
 
 constexpr std::size_t k_quoted_limit = k_token_buffer_size - 1;
-// A token without a point is a whole number; with one, the implied decimals have no effect.
-constexpr int k_implied_with_point = 6;
 constexpr std::uint32_t k_false_bits = 0x00000000;
 constexpr std::uint32_t k_true_bits = 0xBF800000;
 
-bool blank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool digit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool exponent_letter(char c) {
-    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
-}
+using free_form::blank;
+using free_form::digit;
+using free_form::exponent_letter;
 bool logical_letter(char c) {
     return c == 'T' || c == 'F' || c == 't' || c == 'f';
 }
@@ -106,59 +99,6 @@ status repeat_form(unit_block& u, std::size_t star, bool& value_follows) {
         value_follows = true;
     }
     return status::ok;
-}
-
-// The form of the numeric token at the start of `text`, which ends at a value separator or at
-// the asterisk of a repeat form.
-struct numeric_scan {
-    std::size_t length; // characters before the separator, the asterisk or the bad character
-    bool well_formed;
-    bool repeat; // stopped at the asterisk of a count, asterisk, value form
-    bool point;
-    bool exponent;
-};
-
-numeric_scan scan_numeric(std::string_view text) {
-    numeric_scan n{0, false, false, false, false};
-    bool sign_waiting = false;
-    bool any_digit = false;
-    bool digit_since_sign = false;
-    for (; n.length < text.size(); ++n.length) {
-        const char c = text[n.length];
-        if (blank(c) || c == ',' || c == '/' || c == ')')
-            break;
-        if (c == '*') {
-            n.repeat = true;
-            return n;
-        }
-        if (c == '+' || c == '-') {
-            if (sign_waiting)
-                return n;
-            sign_waiting = true;
-            digit_since_sign = false;
-        } else if (c == '.') {
-            if (n.point)
-                return n;
-            n.point = true;
-        } else if (digit(c)) {
-            any_digit = digit_since_sign = true;
-            sign_waiting = false;
-        } else if (exponent_letter(c)) {
-            if (n.exponent || !digit_since_sign)
-                return n;
-            n.exponent = true;
-        } else {
-            return n;
-        }
-    }
-    n.well_formed = !sign_waiting && any_digit;
-    return n;
-}
-
-// The conversion of a real item's numeric token, with the reader's options.
-conversion_status convert_real(std::string_view token, bool point, float& out) {
-    const int implied = point ? k_implied_with_point : 0;
-    return cvt_text_to_ieee_s(token, 0, implied, k_cvt_blank_is_zero, out);
 }
 
 status numeric_token(unit_block& u, bool& value_follows) {
@@ -355,17 +295,6 @@ status end_statement(control_block& cb, unit_block& u, status s) {
 }
 
 } // namespace
-
-real_token read_real_token(std::string_view token) {
-    real_token r{0.0f, status::list_directed_syntax};
-    const numeric_scan n = scan_numeric(token);
-    if (!n.well_formed || n.repeat || n.length != token.size())
-        return r;
-    r.st = convert_real(token, n.point, r.value) == conversion_status::ok
-               ? status::ok
-               : status::input_conversion_error;
-    return r;
-}
 
 void for__swallow_imaginary_part(unit_block& u) {
     list_read_state& l = u.lis;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "runtime/item_descriptor.h"
 #include "runtime/status.h"
@@ -19,16 +18,6 @@ status for_read_seq_lis(control_block& cb, std::int32_t unit, std::uint32_t flag
 // Transfers the items of one more call; the call whose descriptor ends the list ends it.
 status for_read_seq_lis_xmit(control_block& cb, const std::uint8_t* descriptor,
                              const arg_slot* args);
-
-// One value given as a lone token, read as these statements read a real item: the numeric form
-// they accept (no logical, quoted or repeated values), then the same conversion. The status is ok,
-// list_directed_syntax for a token that is no number, or input_conversion_error for one the
-// conversion rejects; the value is then the one the conversion stored (an infinity on overflow).
-struct real_token {
-    float value;
-    status st;
-};
-real_token read_real_token(std::string_view token);
 
 // Passes over the rest of a parenthesised pair after its real part was stored.
 void for__swallow_imaginary_part(unit_block& u);

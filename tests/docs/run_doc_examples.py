@@ -42,7 +42,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import run_e2e  # noqa: E402  (the pseudo-terminal driver)
+import child_driver  # noqa: E402  (the pseudo-terminal driver)
 
 SKIPPED = 77
 KINDS = ("session", "shell", "install", "build")
@@ -229,18 +229,15 @@ def shell_command(command, previous_status):
     return f"(exit {previous_status}); {command}" if "$?" in command else command
 
 
-class Session(run_e2e.Child):
+class Session(child_driver.Child):
     """One command of a session on the pseudo-terminal, typing the transcript's answers."""
 
     def __init__(self, command, expected, workdir, env):
-        case = run_e2e.Case("session")
-        case.modes = ["pty"]
-        case.timeout = SESSION_TIMEOUT
         # The terminal as a user has it: echo, CR LF for LF, the usual control characters, and
         # a size (rlwrap refuses a terminal that reports none).
-        case.args = ["-c", f"stty sane rows 24 cols 80; {command}"]
-        case.env = env
-        super().__init__(case, "pty", "/bin/bash", workdir)
+        run = child_driver.RunDescription(args=["-c", f"stty sane rows 24 cols 80; {command}"],
+                                          env=env, timeout=SESSION_TIMEOUT)
+        super().__init__(run, "pty", "/bin/bash", workdir)
         self.expected = expected
         self.problems = []
         self.transcript_done = False
@@ -281,7 +278,7 @@ class Session(run_e2e.Child):
             before = len(self.buffers["stdout"])
             until = time.monotonic() + settle
             while time.monotonic() < until and not self.exited():
-                self.pump(run_e2e.POLL_SECONDS)
+                self.pump(child_driver.POLL_SECONDS)
             if before > 0 and len(self.buffers["stdout"]) == before:
                 return state
 
@@ -299,7 +296,7 @@ class Session(run_e2e.Child):
         # waits in its own poll until it sees its child gone, which looks like waiting.
         end = time.monotonic() + (END_GRACE_SECONDS if self.transcript_done else SESSION_TIMEOUT)
         while not self.exited() and not self.timed_out() and time.monotonic() < end:
-            self.pump(run_e2e.POLL_SECONDS)
+            self.pump(child_driver.POLL_SECONDS)
         if not self.exited():
             if self.transcript_done:
                 self.problems.append("  the program still waits for input after the "

@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_e2e  # noqa: E402
+import case_file  # noqa: E402
 
 
 def refuse(name):
@@ -34,7 +34,7 @@ def asks_for_json(args):
 def main(paths):
     parsed, failures = 0, 0
     for path in paths:
-        case = run_e2e.parse_case(path)
+        case = case_file.parse_case(path)
         outputs = []
         if asks_for_json(case.args):
             outputs += [("stdout" + (" @" + m if m else ""), b) for m, b in case.stdout.items()]

@@ -5,7 +5,7 @@
 // severe report ends one "run" and not the process. Header-only: the test executable takes only
 // tests/*_test.cpp, and the fuzz targets include it too.
 //
-// It replaces the table of raw calls (platform/os.h), one attempt each, below the retry of EINTR
+// It replaces the table of raw calls (system_calls.h), one attempt each, below the retry of EINTR
 // and the continuation of a short write: what it injects goes through the run-time's own retry
 // logic. Every call is counted in the order made, so that a fault test can make the k-th call of a
 // session fail. A call added to the table needs its fake here (the size check below fails until
@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "runtime/file_naming.h"
 #include "runtime/open_close.h"

@@ -3,15 +3,14 @@ that never gets its other end, two runs at once. Each scenario script imports th
 the executable named by OMNIDIR_EXE in a fresh working directory and exits 0 when every check
 passed, 1 otherwise (each failure printed)."""
 
-import fcntl
 import os
-import select
-import signal
 import subprocess
 import sys
 import tempfile
-import termios
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import child_driver  # noqa: E402  (the pseudo-terminal set-up)
 
 EXE = os.environ.get("OMNIDIR_EXE") or sys.exit("OMNIDIR_EXE must name the omnidir executable")
 ENV = {"PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C"}
@@ -89,19 +88,11 @@ def wait_exit(proc, seconds):
 
 
 def start_on_terminal(args=(), env=None, cwd=None):
-    """Starts the executable as a session leader on a new pseudo-terminal (canonical mode, no
-    echo, no output processing), standard error a pipe. Returns (proc, master, stderr_read)."""
-    master, slave = os.openpty()
-    attrs = termios.tcgetattr(slave)
-    attrs[1] &= ~termios.OPOST
-    attrs[3] &= ~(termios.ECHO | termios.ECHOE | termios.ECHOK | termios.ECHONL)
-    termios.tcsetattr(slave, termios.TCSANOW, attrs)
+    """Starts the executable as a session leader on a new pseudo-terminal set up as the
+    end-to-end runs have it, standard error a pipe. Returns (proc, master, stderr_read)."""
+    master, slave = child_driver.open_terminal()
     err_r, err_w = os.pipe()
-
-    def in_child():
-        for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGHUP):
-            signal.signal(sig, signal.SIG_DFL)
-        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    in_child = child_driver.session_start(terminal_fd=0)
 
     proc = subprocess.Popen([EXE, *args], stdin=slave, stdout=slave, stderr=err_w, cwd=cwd,
                             env={**ENV, **(env or {})}, start_new_session=True,
