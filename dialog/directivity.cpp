@@ -30,8 +30,12 @@ constexpr long double k_pi_times_2_62 = 0xc.90fdaa22168c235p+60L;
 // Is hi, with its 64-bit significand, exactly halfway between two doubles? Only then can the
 // part below hi's last place change the rounding to double; elsewhere hi decides alone. In the
 // double range the halfway bit is bit 10 of the explicit 64-bit significand.
-static_assert(std::numeric_limits<long double>::digits == 64, "an x87 extended long double");
+// Another long double format (aarch64's 113-bit one) always takes the exact path: the bit test
+// below reads the x87 layout only.
+static_assert(std::numeric_limits<long double>::digits >= 64, "a long double wider than double");
 bool halfway_between_doubles(long double hi) {
+    if constexpr (std::numeric_limits<long double>::digits != 64)
+        return true;
     if (!(std::fabs(hi) >= 0x1p-1022L && std::fabs(hi) <= 0x1p1023L))
         return true; // out of the double's normal range: take the exact path
     std::uint64_t significand = 0;
