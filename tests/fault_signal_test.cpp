@@ -103,8 +103,18 @@ volatile long g_depth_limit = 1L << 40;
 
 class FaultSignal : public ::testing::Test {
   protected:
-    // A fresh process per death test: nothing of the parent's run-time state is inherited.
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    // A fresh process per death test: nothing of the parent's run-time state is inherited. Under
+    // an emulator, which cannot be started again from inside, the child is a fork of a parent
+    // that has not started the run-time either (ctest runs each test in a process of its own).
+#if defined(OMNIDIR_DEATH_TESTS_FORK_ONLY)
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "fast");
+    }
+#else
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+#endif
 };
 
 struct fault_case {
