@@ -89,6 +89,21 @@ volatile int g_zero = 0;
                          : "edx", "cc");
     g_sink = quotient;
 }
+#elif defined(__aarch64__)
+volatile int g_numerator = 7;
+volatile int g_zero = 0;
+
+// The processor's own division: on this machine a division by zero does not trap, its quotient
+// is 0.
+[[gnu::noinline]] void divide_by_zero() {
+    int quotient = 0;
+    const int numerator = g_numerator;
+    const int divisor = g_zero;
+    __asm__ __volatile__("sdiv %w[q], %w[n], %w[d]"
+                         : [q] "=r"(quotient)
+                         : [n] "r"(numerator), [d] "r"(divisor));
+    g_sink = quotient;
+}
 #endif
 
 // Recursion with a frame the optimiser keeps, until the stack runs out.
@@ -166,6 +181,18 @@ TEST_F(FaultSignal, IntegerDivisionByZeroIs164) {
                            "zero\r\r\n") +
                k_heading + "omnidir_tests  "));
 }
+#elif defined(__aarch64__)
+TEST_F(FaultSignal, IntegerDivisionByZeroIsNoFaultHere) {
+    // No signal, so no report 164: the quotient is 0 and the run goes on as if nothing happened.
+    EXPECT_EXIT(
+        {
+            start_run_time();
+            g_sink = -1;
+            divide_by_zero();
+            std::_Exit(g_sink == 0 ? 42 : 1);
+        },
+        ::testing::ExitedWithCode(42), lacks("forrtl"));
+}
 #endif
 
 TEST_F(FaultSignal, DeepRecursionIsStackOverflow) {
@@ -241,6 +268,28 @@ TEST_F(FaultSignal, VerboseTraceShowsTheRegistersOfTheException) {
             std::raise(SIGSEGV);
         },
         ::testing::ExitedWithCode(157), has("\r\nControl Registers:\r\n  RIP   "));
+#elif defined(__aarch64__)
+    // The program counter, the stack pointer and the state first; the 31 integer registers
+    // four to a line; no segment registers; the floating-point status and control.
+    for (const char* part : {"\r\nControl Registers:\r\n  PC    ", "  SP    ", "  PSTATE ",
+                             "\r\nInteger Registers:\r\n  X0    ", "  X28   ", "  FP    ",
+                             "  LR    ", "\r\nFloating Point Registers:\r\n  FPSR  "}) {
+        EXPECT_EXIT(
+            {
+                start_run_time();
+                ::setenv("FOR_ENABLE_VERBOSE_STACK_TRACE", "yes", 1);
+                std::raise(SIGSEGV);
+            },
+            ::testing::ExitedWithCode(157), has(part))
+            << part;
+    }
+    EXPECT_EXIT(
+        {
+            start_run_time();
+            ::setenv("FOR_ENABLE_VERBOSE_STACK_TRACE", "yes", 1);
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(157), lacks("Segment Registers"));
 #endif
     EXPECT_EXIT(
         {
