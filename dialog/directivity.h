@@ -41,6 +41,16 @@ struct estimate_outcome {
 // 10 log10(101/(BEAMW - 0.0027 BEAMW^2)), or the first math error on the way.
 estimate_outcome estimate_directivity(float beamw, float theta, float dtr);
 
+// The two terms apart: the estimate is their sum in double precision, rounded to single. The
+// aiming term, a function of Theta alone, is rounded to single already; the beamwidth term, a
+// function of the beamwidth alone, is a double.
+struct term_outcome {
+    double value;
+    std::optional<math_error> error;
+};
+estimate_outcome aiming_term(float theta, float dtr);
+term_outcome beamwidth_term(float beamw);
+
 // The same estimate for the dialog: a math error ends the run with the math error report.
 float directivity_estimate(float beamw, float theta, float dtr);
 
