@@ -28,13 +28,14 @@ constexpr std::uint32_t k_hundredth = 0x3C23D70Au;    // 0.01f
 constexpr std::uint32_t k_four_hundred = 0x43C80000u; // 400.0f
 
 // The pairs whose estimate differed by a unit in the last place between x86-64 and aarch64
-// before the estimate was portable, then the README's examples.
+// before the estimate was portable, then the README's examples. As bit patterns: below 1/64
+// nine decimals do not single out one float (0.012245161 is both 0x3C489FED and 0x3C489FEE).
 constexpr struct {
     std::uint32_t beamw;
     std::uint32_t theta;
 } k_pairs[] = {
-    {0x3C489FEEu, 0x42B5E153u}, {0x3C489FEEu, 0x42B64254u}, {0x3C489FEEu, 0x42B163EEu},
-    {0x3C489FEEu, 0x42B0E3ECu}, {0x3C7A1A6Du, 0x42B510B1u}, {0x3CB76EADu, 0x42B4D77Bu},
+    {0x3C489FEDu, 0x42B5E153u}, {0x3C489FEDu, 0x42B64254u}, {0x3C489FEDu, 0x42B163EEu},
+    {0x3C489FEDu, 0x42B0E3ECu}, {0x3C7A1A6Du, 0x42B510B1u}, {0x3CB76EADu, 0x42B4D77Bu},
     {0x3D9D2E95u, 0x42B4684Fu}, {0x3D9D2E95u, 0x42B4B303u}, {0x4044122Fu, 0x42B4353Fu},
     {0x40B1A719u, 0x42B3A59Du}, {0x40D70022u, 0x42B418E5u}, {0x421D71CDu, 0x42B4FEE8u},
     {0x421D71CDu, 0x42B2F7A2u}, {0x4388657Bu, 0x42B41AC8u}, {0x41F00000u, 0x42B40000u},
