@@ -49,8 +49,8 @@ math_outcome log10_outcome(double x) {
     return {extended_log10(x), std::nullopt};
 }
 
-estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
-    // Aiming term, rounded to single precision before the sum.
+estimate_outcome aiming_term(float theta, float dtr) {
+    // Rounded to single precision before the sum.
     const double a = static_cast<double>(theta) * static_cast<double>(dtr);
     const math_outcome s = sine_outcome(to_extended(a));
     if (s.error)
@@ -59,19 +59,31 @@ estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
     const math_outcome log_r = log10_outcome(r);
     if (log_r.error)
         return {0.0f, log_r.error};
-    const float t1 = static_cast<float>(ten_times_to_double(log_r.value));
+    return {static_cast<float>(ten_times_to_double(log_r.value)), std::nullopt};
+}
 
-    // Beamwidth term: the square first, then the coefficient.
+term_outcome beamwidth_term(float beamw) {
+    // The square first, then the coefficient.
     const double bw = static_cast<double>(beamw);
     const double b = (bw * bw) * static_cast<double>(k_beamwidth_coefficient);
     const double d = bw - b;
     const double q = static_cast<double>(k_numerator) / d;
     const math_outcome log_q = log10_outcome(q);
     if (log_q.error)
-        return {0.0f, log_q.error};
-    if (const std::optional<float> kept = kept_estimate(beamw, t1))
+        return {0.0, log_q.error};
+    return {ten_times_to_double(log_q.value), std::nullopt};
+}
+
+estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
+    const estimate_outcome t1 = aiming_term(theta, dtr);
+    if (t1.error)
+        return t1;
+    const term_outcome t2 = beamwidth_term(beamw);
+    if (t2.error)
+        return {0.0f, t2.error};
+    if (const std::optional<float> kept = kept_estimate(beamw, t1.value))
         return {*kept, std::nullopt};
-    const double sum = ten_times_to_double(log_q.value) + static_cast<double>(t1);
+    const double sum = t2.value + static_cast<double>(t1.value);
     return {static_cast<float>(sum), std::nullopt};
 }
 

@@ -43,6 +43,17 @@ struct estimate_outcome {
 // 10 log10(101/(BEAMW - 0.0027 BEAMW^2)), or the first math error on the way.
 estimate_outcome estimate_directivity(float beamw, float theta, float dtr);
 
+// The two terms apart: the estimate is their sum in double precision, rounded to single. The
+// aiming term, a function of Theta alone, is rounded to single already; the beamwidth term, a
+// function of the beamwidth alone, is a double. (A few pairs keep the estimate of version 1.0.0:
+// dialog/kept_estimates.h.)
+struct term_outcome {
+    double value;
+    std::optional<math_error> error;
+};
+estimate_outcome aiming_term(float theta, float dtr);
+term_outcome beamwidth_term(float beamw);
+
 // The math functions behind it, each correctly rounded to a 64-bit significand, and what each
 // makes of its argument: the value, or its own domain error (dialog/math_error_report.h has the
 // forms that end the run).

@@ -196,6 +196,25 @@ void save(processor_context& c, register_group g, const char* name, std::uint64_
         c.registers[c.count++] = {g, name, value};
 }
 
+#if defined(__aarch64__)
+// The floating-point record among the context's records, each headed by its magic number and
+// size; a zero magic ends them.
+const fpsimd_context* floating_record(const unsigned char* records, std::size_t size) {
+    std::size_t at = 0;
+    while (at + sizeof(_aarch64_ctx) <= size) {
+        const auto* head = reinterpret_cast<const _aarch64_ctx*>(records + at);
+        if (head->magic == 0 || head->size < sizeof(_aarch64_ctx) || head->size > size - at)
+            return nullptr;
+        if (head->magic == FPSIMD_MAGIC)
+            return head->size >= sizeof(fpsimd_context)
+                       ? reinterpret_cast<const fpsimd_context*>(head)
+                       : nullptr;
+        at += head->size;
+    }
+    return nullptr;
+}
+#endif
+
 // The program counter, the stack pointer and the registers of the interrupted context.
 void read_context(const void* uc, fault_info& f, std::uintptr_t& sp) {
     sp = 0;
@@ -246,6 +265,12 @@ void read_context(const void* uc, fault_info& f, std::uintptr_t& sp) {
                                         "X24", "X25", "X26", "X27", "X28", "FP",  "LR"};
     for (std::size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
         save(c, g::integer, names[i], m.regs[i]);
+    // The floating-point status and control registers, in the first of the records the system
+    // leaves after the integer registers; there are no segment registers.
+    if (const auto* fp = floating_record(m.__reserved, sizeof m.__reserved); fp != nullptr) {
+        save(c, g::floating, "FPSR", fp->fpsr);
+        save(c, g::floating, "FPCR", fp->fpcr);
+    }
 #else
     (void)u;
     (void)c;

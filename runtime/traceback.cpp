@@ -33,7 +33,8 @@ void append_register_group(std::string& out, const platform::processor_context& 
         const platform::saved_register& r = c.registers[i];
         if (r.group != group)
             continue;
-        append_formatted(out, "  %-6s%8.8lX", r.name, static_cast<unsigned long>(r.value));
+        // A name of six letters (aarch64's PSTATE) keeps a blank before its value too.
+        append_formatted(out, "  %-5s %8.8lX", r.name, static_cast<unsigned long>(r.value));
         if (++on_line == k_registers_per_line) {
             out += '\n';
             on_line = 0;

@@ -89,6 +89,21 @@ volatile int g_zero = 0;
                          : "edx", "cc");
     g_sink = quotient;
 }
+#elif defined(__aarch64__)
+volatile int g_numerator = 7;
+volatile int g_zero = 0;
+
+// The processor's own division: on this machine a division by zero does not trap, its quotient
+// is 0.
+[[gnu::noinline]] void divide_by_zero() {
+    int quotient = 0;
+    const int numerator = g_numerator;
+    const int divisor = g_zero;
+    __asm__ __volatile__("sdiv %w[q], %w[n], %w[d]"
+                         : [q] "=r"(quotient)
+                         : [n] "r"(numerator), [d] "r"(divisor));
+    g_sink = quotient;
+}
 #endif
 
 // Recursion with a frame the optimiser keeps, until the stack runs out.
@@ -103,8 +118,18 @@ volatile long g_depth_limit = 1L << 40;
 
 class FaultSignal : public ::testing::Test {
   protected:
-    // A fresh process per death test: nothing of the parent's run-time state is inherited.
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    // A fresh process per death test: nothing of the parent's run-time state is inherited. Under
+    // an emulator, which cannot be started again from inside, the child is a fork of a parent
+    // that has not started the run-time either (ctest runs each test in a process of its own).
+#if defined(OMNIDIR_DEATH_TESTS_FORK_ONLY)
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "fast");
+    }
+#else
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+#endif
 };
 
 struct fault_case {
@@ -155,6 +180,18 @@ TEST_F(FaultSignal, IntegerDivisionByZeroIs164) {
         begins(std::string("forrtl: severe (164): Program Exception - integer divide by "
                            "zero\r\r\n") +
                k_heading + "omnidir_tests  "));
+}
+#elif defined(__aarch64__)
+TEST_F(FaultSignal, IntegerDivisionByZeroIsNoFaultHere) {
+    // No signal, so no report 164: the quotient is 0 and the run goes on as if nothing happened.
+    EXPECT_EXIT(
+        {
+            start_run_time();
+            g_sink = -1;
+            divide_by_zero();
+            std::_Exit(g_sink == 0 ? 42 : 1);
+        },
+        ::testing::ExitedWithCode(42), lacks("forrtl"));
 }
 #endif
 
@@ -231,6 +268,28 @@ TEST_F(FaultSignal, VerboseTraceShowsTheRegistersOfTheException) {
             std::raise(SIGSEGV);
         },
         ::testing::ExitedWithCode(157), has("\r\nControl Registers:\r\n  RIP   "));
+#elif defined(__aarch64__)
+    // The program counter, the stack pointer and the state first; the 31 integer registers
+    // four to a line; no segment registers; the floating-point status and control.
+    for (const char* part : {"\r\nControl Registers:\r\n  PC    ", "  SP    ", "  PSTATE ",
+                             "\r\nInteger Registers:\r\n  X0    ", "  X28   ", "  FP    ",
+                             "  LR    ", "\r\nFloating Point Registers:\r\n  FPSR  "}) {
+        EXPECT_EXIT(
+            {
+                start_run_time();
+                ::setenv("FOR_ENABLE_VERBOSE_STACK_TRACE", "yes", 1);
+                std::raise(SIGSEGV);
+            },
+            ::testing::ExitedWithCode(157), has(part))
+            << part;
+    }
+    EXPECT_EXIT(
+        {
+            start_run_time();
+            ::setenv("FOR_ENABLE_VERBOSE_STACK_TRACE", "yes", 1);
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(157), lacks("Segment Registers"));
 #endif
     EXPECT_EXIT(
         {

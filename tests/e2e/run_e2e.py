@@ -12,6 +12,7 @@ clean environment. Exit status: 0 when every run passed, 1 when a run failed,
 
 import argparse
 import os
+import re
 import shutil
 import stat
 import sys
@@ -40,6 +41,19 @@ def prepare_workdir(case):
     return workdir
 
 
+# qemu-user's own line on standard error when the program it runs dies of a signal that dumps
+# core; the program wrote nothing of it.
+EMULATOR_DEATH_LINE = re.compile(rb"qemu: uncaught target signal \d+ \([^)\n]*\) - core dumped\n\Z")
+
+
+def without_emulator_line(result):
+    if isinstance(result.status, tuple):
+        m = EMULATOR_DEATH_LINE.search(result.stderr)
+        if m:
+            result.stderr = result.stderr[:m.start()]
+    return result
+
+
 def dump_result(result):
     print("  actual stdout:")
     for line in display_lines(result.stdout):
@@ -66,13 +80,15 @@ def executable_for(case, exe):
     return copy, exe_dir
 
 
-def run_case(case, exe, verbose):
+def run_case(case, exe, verbose, emulated=False):
     passed = failed = 0
     for mode in case.modes:
         workdir = prepare_workdir(case)
         run_exe, exe_dir = executable_for(case, exe)
         try:
             result = Child(run_description(case), mode, run_exe, workdir).run()
+            if emulated:
+                result = without_emulator_line(result)
             problems = check(case, mode, result, workdir)
         finally:
             shutil.rmtree(workdir, ignore_errors=True)
@@ -96,6 +112,9 @@ def main(argv):
     parser.add_argument("--exe", required=True, help="the executable under test")
     parser.add_argument("--verbose", "-v", action="store_true",
                         help="print the actual output of failed runs in case-file syntax")
+    parser.add_argument("--emulated", action="store_true",
+                        help="the executable runs under qemu-user, whose own line after a "
+                             "death by a core-dumping signal is left out of standard error")
     parser.add_argument("cases", nargs="+", metavar="CASEFILE")
     args = parser.parse_args(argv)
     exe = os.path.abspath(args.exe)
@@ -109,7 +128,7 @@ def main(argv):
         return 2
     passed = failed = 0
     for case in cases:
-        p, f = run_case(case, exe, args.verbose)
+        p, f = run_case(case, exe, args.verbose, args.emulated)
         passed += p
         failed += f
     print(f"e2e: {passed} passed, {failed} failed")

@@ -19,8 +19,16 @@ cd "$work" || exit 2
 python3 -c '
 import sys
 sys.stdout.write("y\nlog.txt\n30 90\n" + " " * (48 << 20) + "60 60\n0 0\n")' > input.txt
-bash -c 'ulimit -v 40000; exec env -i PATH="$PATH" FOR_DISABLE_STACK_TRACE=1 "$0"' "$exe" \
-    < input.txt > /dev/null 2> err.txt
+if [ -n "${OMNIDIR_EMULATOR:-}" ]; then
+    # Under qemu-user the emulator's own translation buffer takes more than the limit: the
+    # program's address space is bounded by the emulator instead, with room for the guest's
+    # stack, which the emulator maps whole at the start.
+    env -i PATH="$PATH" QEMU_RESERVED_VA=60000000 FOR_DISABLE_STACK_TRACE=1 "$exe" \
+        < input.txt > /dev/null 2> err.txt
+else
+    bash -c 'ulimit -v 40000; exec env -i PATH="$PATH" FOR_DISABLE_STACK_TRACE=1 "$0"' "$exe" \
+        < input.txt > /dev/null 2> err.txt
+fi
 status=$?
 
 printf 'forrtl: severe (22): input record too long, unit 5, file CONIN$\r\r\n' > want_err.txt
