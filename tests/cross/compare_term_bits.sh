@@ -6,7 +6,7 @@
 #
 # Usage: compare_term_bits.sh HOST_TERM_BITS TARGET_TERM_BITS EMULATOR... [-- TERM_BITS_ARGS...]
 #   e.g. compare_term_bits.sh build/release-tests/tests/term_bits build/aarch64/tests/term_bits \
-#            qemu-aarch64 -L /usr/aarch64-linux-gnu -- 1021
+#            qemu-aarch64 -L / -- 1021
 set -u
 if [ $# -lt 3 ]; then
     echo "usage: $0 HOST_TERM_BITS TARGET_TERM_BITS EMULATOR... [-- TERM_BITS_ARGS...]" >&2

@@ -219,6 +219,9 @@ def file_size_limit():
 
 def memory_limit():
     """Memory running out, from start-up on: one line and status 1, never SIGABRT."""
+    if os.environ.get("OMNIDIR_EMULATOR"):
+        print("skip the memory limits: under an emulator, which needs more address space itself")
+        return
     probe = subprocess.run(["ldd", table], capture_output=True)
     if b"libasan" in probe.stdout or b"libtsan" in probe.stdout:
         print("skip the memory limits: a sanitizer build")

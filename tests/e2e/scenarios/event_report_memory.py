@@ -13,6 +13,9 @@ import sys
 
 from scenario import ENV, EXE, check, finish, wait_asleep, wait_exit, workdir
 
+if os.environ.get("OMNIDIR_EMULATOR"):
+    print("skip event_report_memory: under an emulator, a preloaded library goes to the emulator")
+    sys.exit(77)
 PRELOAD = os.environ.get("OMNIDIR_FAIL_ALLOCATION_PRELOAD")
 if not PRELOAD:
     print("skip event_report_memory: OMNIDIR_FAIL_ALLOCATION_PRELOAD names no library")

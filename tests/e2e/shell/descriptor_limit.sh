@@ -8,6 +8,10 @@
 set -u
 
 exe=$(realpath "${OMNIDIR_EXE:?OMNIDIR_EXE must name the omnidir executable}")
+if [ -n "${OMNIDIR_EMULATOR:-}" ]; then
+    echo "skip descriptor_limit: under an emulator, the emulator holds descriptors of its own under the limit"
+    exit 77
+fi
 if ldd "$exe" 2> /dev/null | grep -q 'libasan\|libtsan'; then
     echo "skip descriptor_limit: a sanitizer build"
     exit 77

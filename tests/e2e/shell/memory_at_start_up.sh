@@ -9,6 +9,10 @@
 set -u
 
 exe=$(realpath "${OMNIDIR_EXE:?OMNIDIR_EXE must name the omnidir executable}")
+if [ -n "${OMNIDIR_EMULATOR:-}" ]; then
+    echo "skip memory_at_start_up: under an emulator, the emulator needs more address space than any such limit allows"
+    exit 77
+fi
 if ldd "$exe" 2> /dev/null | grep -q 'libasan\|libtsan'; then
     echo "skip memory_at_start_up: a sanitizer build"
     exit 77
