@@ -9,7 +9,7 @@ set -u
 exe=${OMNIDIR_EXE:?OMNIDIR_EXE must name the omnidir executable}
 if ! command -v strace > /dev/null || ! strace -o /dev/null true 2> /dev/null; then
     echo "skip event_close_failure: strace cannot trace here"
-    exit 0
+    exit 77
 fi
 work=$(mktemp -d)
 trap 'exec 3>&-; rm -rf "$work"' EXIT
@@ -22,10 +22,10 @@ printf '%s' "$want_log" > want_log.txt
 # One run under strace (its options first): the answers up to the first result go into a FIFO
 # held open, and once the log holds the result the run gets SIGINT as it waits for the next.
 run() {
-    rm -f in log.txt pid
+    rm -f in log.txt pid trace.*
     mkfifo in
     # A background job starts with SIGINT ignored, which the run would keep: it is put back.
-    env -i --default-signal=INT PATH="$PATH" FOR_DISABLE_STACK_TRACE=1 timeout -s KILL 60 strace -f -o trace.txt "$@" \
+    env -i --default-signal=INT PATH="$PATH" FOR_DISABLE_STACK_TRACE=1 timeout -s KILL 60 strace -ff -o trace "$@" \
         bash -c 'echo $$ > pid; exec "$0"' "$exe" < in > /dev/null 2> err.txt &
     local runner=$!
     exec 3> in
@@ -44,10 +44,14 @@ run() {
 
 # The clean run: the log's descriptor, and how many closes the thread that closes it at the end
 # (the event thread) has made up to that one; strace counts each thread's calls on their own.
+# Each thread's calls go to a file of its own (-ff), so that no call is split across lines by
+# another thread's.
 run
-fd=$(sed -n 's/^[0-9]* *open.*"log.txt".* = \([0-9][0-9]*\)$/\1/p' trace.txt | head -1)
-nth=$(awk -v fd="$fd" '$2 ~ /^close\(/ { n[$1]++; if ($2 == "close(" fd ")") last = n[$1] }
-    END { print last }' trace.txt)
+fd=$(cat trace.* | sed -n 's/^open.*"log.txt".* = \([0-9][0-9]*\)$/\1/p' | head -1)
+nth=$(for t in trace.*; do
+    awk -v fd="$fd" '$1 ~ /^close\(/ { n++; if ($1 == "close(" fd ")") last = n }
+        END { if (last) print last }' "$t"
+done | tail -1)
 if [ -z "$fd" ] || [ -z "$nth" ] || [ "$status" != 130 ]; then
     echo "FAIL event_close_failure: the clean run (status $status) did not open and close log.txt"
     exit 1
