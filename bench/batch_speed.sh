@@ -24,7 +24,9 @@
 # (a processor list for taskset: the whole script runs there, so a loaded machine slows every
 # program alike).
 # With BASELINE_EXE (the same program before a change, say; named NAME, or baseline1, 2, ...)
-# every figure is given for each, from the same rounds; the targets are held against EXE. FLOOR names batch_floor (built by the bench
+# every figure is given for each, from the same rounds; the targets are held against EXE. A
+# baseline named peer (peer=build/bench/bench/batch_peer: the same dialog written with the C++
+# streams) is the compiled peer the log-off time is held against. FLOOR names batch_floor (built by the bench
 # preset: the same system calls per line and no work), run in the same rounds: the floor under
 # the user CPU and the line rates on this machine.
 set -u
@@ -54,6 +56,10 @@ max_startup_ratio=1.6      # one start / one start of the C program that prints 
 max_pipe_time_ratio=1.15   # pipe time / regular file time, log on
 max_pipe_input_calls=2     # read-side calls per line through a pipe
 max_user_ns_per_line=750   # user CPU per line, log on
+max_instructions=3500      # user-space instructions per line, log on, from a file
+max_floor_ratio_log=1.15   # whole-process time / the floor's, log on, from a file
+max_floor_ratio_nolog=1.3  # the same, log off
+min_peer_ratio_nolog=2     # the peer's whole-process time / ours, log off, from a file
 max_long_line_seconds=2    # the long line through a pipe
 max_long_line_memory=1.4   # peak memory / the long line's size
 
@@ -166,6 +172,8 @@ if wanted instructions; then
                     sub(/^[^:]*:/, "", name); sub(/\(.*$/, "", name)
                     printf "    %7.0f  %s\n", count / n, name; shown++ }'
     done
+    printf 'target: at most %s instructions per line (%s): %s\n' "$max_instructions" \
+        "${result[exe:instructions]}" "$(verdict "${result[exe:instructions]} <= $max_instructions")"
 fi
 
 wanted batch || exit 0
@@ -313,6 +321,25 @@ printf 'target: user CPU per line with the log at most %s ns (file %s, pipe %s):
 if [ -n "$floor" ]; then
     printf '        the floor, its system calls alone: file %s ns, pipe %s ns per line\n' \
         "${result[floor:log:file:user]}" "${result[floor:log:pipe:user]}"
+    # Whole-process time against the floor's, from the same rounds.
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+    for log in log nolog; do
+        for how in file pipe; do
+            result[floor_ratio:$log:$how]=$(ratio "${result[exe:$log:$how:seconds]}" "${result[floor:$log:$how:seconds]}")
+        done
+    done
+    printf 'target: time at most %sx the floor'"'"'s with the log on (file %sx, pipe %sx): %s\n' \
+        "$max_floor_ratio_log" "${result[floor_ratio:log:file]}" "${result[floor_ratio:log:pipe]}" \
+        "$(verdict "${result[floor_ratio:log:file]} > 0 && ${result[floor_ratio:log:file]} <= $max_floor_ratio_log")"
+    printf 'target: time at most %sx the floor'"'"'s with the log off (file %sx, pipe %sx): %s\n' \
+        "$max_floor_ratio_nolog" "${result[floor_ratio:nolog:file]}" "${result[floor_ratio:nolog:pipe]}" \
+        "$(verdict "${result[floor_ratio:nolog:file]} > 0 && ${result[floor_ratio:nolog:file]} <= $max_floor_ratio_nolog")"
+fi
+if [ -n "${path[peer]:-}" ]; then
+    peer_file=$(awk -v a="${result[peer:nolog:file:seconds]}" -v b="${result[exe:nolog:file:seconds]}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    peer_pipe=$(awk -v a="${result[peer:nolog:pipe:seconds]}" -v b="${result[exe:nolog:pipe:seconds]}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    printf 'target: with the log off at least %sx as fast as the peer (file %sx, pipe %sx): %s\n' \
+        "$min_peer_ratio_nolog" "$peer_file" "$peer_pipe" "$(verdict "$peer_file >= $min_peer_ratio_nolog")"
 fi
 printf 'target: the long line in under %s s (%s s): %s\n' "$max_long_line_seconds" \
     "${result[exe:long:seconds]}" "$(verdict "${result[exe:long:seconds]} < $max_long_line_seconds")"
