@@ -185,15 +185,33 @@ status read_more(unit_block& u, std::size_t& filled, read_mode mode, bool& short
     return r.bytes == 0 ? status::end_of_file : status::ok;
 }
 
-} // namespace
-
-void choose_read_mode(unit_block& u) {
-    const bool shared_input = u.standard_handle && u.h == platform::k_stdin && !u.character_device;
-    u.block_reads = shared_input && u.disk_file;
-    u.peek_reads = shared_input && !u.disk_file && can_peek_standard_input();
+// The record ends at `lf`: it becomes the current one, without its terminator, and the shared
+// offset of standard input read in blocks is put just after it.
+status finish_record(unit_block& u, read_mode mode, std::size_t start, std::size_t lf,
+                     std::size_t filled, bool synthetic) {
+    take_record(u, start, lf, filled);
+    if (mode == read_mode::blocks) {
+        // Everyone sharing the file offset sees it just after this record, as if it had been
+        // read byte by byte.
+        g_stdin_consumed += static_cast<std::int64_t>(u.next_record - start - (synthetic ? 1 : 0));
+        int err = 0;
+        if (platform::seek(u.h, g_stdin_consumed, platform::seek_from::start, &err) < 0) {
+            u.last_os_error = err;
+            return status::read_error;
+        }
+    }
+    u.record_in_buffer = true;
+    u.pad_count = 0;
+    if (u.record_end > u.position && u.buffer[u.record_end - 1] == k_cr)
+        u.record_end -= 1;
+    if (u.record_end - u.position == 1 && u.buffer[u.position] == k_ctrl_z) {
+        u.record_count += 1;
+        return status::end_of_file;
+    }
+    return status::ok;
 }
 
-status for__get_su(unit_block& u) {
+[[gnu::noinline]] status get_record_in_full(unit_block& u) {
     line_feed_entry* e = u.lf;
     if (u.formatted && e != nullptr && e->owes_line_feed()) {
         // The console owes the last record's line feed before the typed line is read.
@@ -287,26 +305,39 @@ status for__get_su(unit_block& u) {
             }
         }
     }
-    take_record(u, start, lf, filled);
-    if (mode == read_mode::blocks) {
-        // Everyone sharing the file offset sees it just after this record, as if it had been
-        // read byte by byte.
-        g_stdin_consumed += static_cast<std::int64_t>(u.next_record - start - (synthetic ? 1 : 0));
-        int err = 0;
-        if (platform::seek(u.h, g_stdin_consumed, platform::seek_from::start, &err) < 0) {
-            u.last_os_error = err;
-            return status::read_error;
+    return finish_record(u, mode, start, lf, filled, synthetic);
+}
+
+} // namespace
+
+void choose_read_mode(unit_block& u) {
+    const bool shared_input = u.standard_handle && u.h == platform::k_stdin && !u.character_device;
+    u.block_reads = shared_input && u.disk_file;
+    u.peek_reads = shared_input && !u.disk_file && can_peek_standard_input();
+}
+
+// The general case: a line feed owed, the shared offset to learn again, or the line not yet
+// (wholly) read.
+status for__get_su(unit_block& u) {
+    // The common case first: the whole next line already read ahead, no line feed owed and, for
+    // standard input read in blocks, the shared offset this block's own.
+    line_feed_entry* e = u.lf;
+    if (u.read_ahead > 0 && (!u.formatted || e == nullptr || !e->owes_line_feed())) [[likely]] {
+        const read_mode mode = mode_of(u);
+        const char* from = u.buffer.data() + u.next_record;
+        const void* p = std::memchr(from, k_lf, u.read_ahead);
+        if (p != nullptr &&
+            (mode != read_mode::blocks ||
+             (u.record_in_buffer && g_last_block_reader == reinterpret_cast<std::uintptr_t>(&u))))
+            [[likely]] {
+            if (e != nullptr)
+                e->mid_line = false;
+            const std::size_t lf =
+                static_cast<std::size_t>(static_cast<const char*>(p) - u.buffer.data());
+            return finish_record(u, mode, u.next_record, lf, u.next_record + u.read_ahead, false);
         }
     }
-    u.record_in_buffer = true;
-    u.pad_count = 0;
-    if (u.record_end > u.position && u.buffer[u.record_end - 1] == k_cr)
-        u.record_end -= 1;
-    if (u.record_end - u.position == 1 && u.buffer[u.position] == k_ctrl_z) {
-        u.record_count += 1;
-        return status::end_of_file;
-    }
-    return status::ok;
+    return get_record_in_full(u);
 }
 
 int give_back_read_ahead(unit_block& u) {

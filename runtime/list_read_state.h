@@ -39,6 +39,17 @@ struct list_read_state {
     std::size_t token_start = 0;
     std::size_t token_length = 0;
     std::vector<char> token_buffer; // quoted strings; kept while the unit is connected
+
+    // A new statement's state: everything zeroed but the token buffer, which is the unit's for as
+    // long as it is connected (one allocation, not one per statement).
+    void restart() {
+        repeat_count = 0;
+        st = status::ok;
+        flags = 0;
+        token_in_buffer = false;
+        token_start = 0;
+        token_length = 0;
+    }
 };
 
 } // namespace omnidir

@@ -7,31 +7,55 @@
 
 namespace omnidir {
 
-status begin_statement_on(unit_block& u, std::uint32_t flags) {
-    u.statement_flags = flags;
-    if (!u.opened) {
-        u.connect_flags = flags & flag_bit::at_connect;
-        if (auto s = for__open_default(u); failed(s))
-            return s;
-    }
-    return status::ok;
+namespace {
+
+// A unit that could not be taken: released if it was, then reported, or its status returned.
+[[gnu::noinline]] status refuse_take(status s, std::int32_t unit, std::uint32_t flags,
+                                     unit_block* taken) {
+    if (taken != nullptr && s != status::recursive_io)
+        for__release_lun(*taken);
+    if ((flags & flag_bit::status_return) != 0)
+        return s;
+    return for__issue_diagnostic(s, {unit, "unknown"});
 }
 
-status take_unit_for_statement(control_block& cb, std::int32_t unit, std::uint32_t flags,
-                               statement_kind kind, unit_block*& u) {
+status connect_by_default(unit_block& u, std::uint32_t flags) {
+    u.connect_flags = flags & flag_bit::at_connect;
+    return for__open_default(u);
+}
+
+[[gnu::noinline]] status take_unit_in_full(control_block& cb, std::int32_t unit,
+                                           std::uint32_t flags, statement_kind kind, unit_block*& u,
+                                           unit_block* taken) {
     u = nullptr;
-    unit_block* taken = nullptr;
-    if (auto s = for__acquire_lun(unit, taken, &cb, kind); failed(s)) {
-        if (taken != nullptr && s != status::recursive_io)
-            for__release_lun(*taken);
-        if ((flags & flag_bit::status_return) != 0)
-            return s;
-        return for__issue_diagnostic(s, {unit, "unknown"});
+    if (taken == nullptr) {
+        if (auto s = for__acquire_lun(unit, taken, &cb, kind); failed(s))
+            return refuse_take(s, unit, flags, taken);
     }
     if (auto s = begin_statement_on(*taken, flags); failed(s))
         return for__io_return(io_action::discard, s, taken);
     u = taken;
     return status::ok;
+}
+
+} // namespace
+
+status begin_statement_on(unit_block& u, std::uint32_t flags) {
+    u.statement_flags = flags;
+    if (!u.opened) [[unlikely]]
+        return connect_by_default(u, flags);
+    return status::ok;
+}
+
+status take_unit_for_statement(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                               statement_kind kind, unit_block*& u) {
+    unit_block* again = take_again(unit, cb, kind);
+    if (again != nullptr && again->opened) [[likely]] {
+        again->statement_flags = flags;
+        u = again;
+        return status::ok;
+    }
+    return take_unit_in_full(cb, unit, flags, kind, u, again);
 }
 
 } // namespace omnidir

@@ -12,10 +12,22 @@
 #include "runtime/record_output.h"
 
 namespace omnidir {
+
+std::array<std::unique_ptr<unit_block>, k_direct_slots> unit_table_detail::g_direct;
+
 namespace {
 
-// A direct slot holds at most one block; a hash bucket a chain in ascending unit order.
-std::array<std::vector<std::unique_ptr<unit_block>>, k_unit_slots> g_slots;
+using unit_table_detail::g_direct;
+
+// A hash bucket holds a chain in ascending unit order.
+std::array<std::vector<std::unique_ptr<unit_block>>, k_hash_buckets> g_buckets;
+
+using unit_table_detail::direct;
+using unit_table_detail::direct_slot;
+
+std::vector<std::unique_ptr<unit_block>>& bucket(std::int32_t unit) {
+    return g_buckets[static_cast<std::size_t>(slot_of(unit) - k_direct_slots)];
+}
 
 std::vector<std::unique_ptr<unit_block>>::iterator
 locate(std::vector<std::unique_ptr<unit_block>>& s, std::int32_t unit) {
@@ -47,9 +59,7 @@ bool leaves_pending(statement_kind kind) {
 
 // A prompt left pending on the unit's device is continued by its own unit's next output
 // statement and written, without line end, before anything else takes a unit of that device.
-status pre_statement_check(unit_block& u, statement_kind kind) {
-    if (!u.formatted || u.lf == nullptr || !u.lf->pending)
-        return status::ok;
+[[gnu::noinline]] status settle_pending(unit_block& u, statement_kind kind) {
     if (refused_kind(kind))
         return status::internal_consistency;
     if (leaves_pending(kind))
@@ -66,9 +76,13 @@ status pre_statement_check(unit_block& u, statement_kind kind) {
     return s;
 }
 
-void reselect_handle(unit_block& u, statement_kind kind) {
-    if (!u.per_statement_handle)
-        return;
+status pre_statement_check(unit_block& u, statement_kind kind) {
+    if (!u.formatted || u.lf == nullptr || !u.lf->pending) [[likely]]
+        return status::ok;
+    return settle_pending(u, kind);
+}
+
+[[gnu::noinline]] void reselect_handle(unit_block& u, statement_kind kind) {
     switch (kind) {
     case statement_kind::name_prompt_output:
     case statement_kind::output_3:
@@ -89,29 +103,24 @@ void reselect_handle(unit_block& u, statement_kind kind) {
 }
 
 status take(unit_block& u, control_block* cb, statement_kind kind, bool existed) {
-    if (u.busy)
+    if (u.busy) [[unlikely]]
         return status::recursive_io;
     u.busy = true;
     u.holder = cb;
     u.kind = kind;
     if (cb != nullptr)
         cb->unit = &u;
-    if (!existed)
+    if (!existed) [[unlikely]]
         return status::ok;
-    reselect_handle(u, kind);
+    if (u.per_statement_handle) [[unlikely]]
+        reselect_handle(u, kind);
     return pre_statement_check(u, kind);
 }
 
-} // namespace
-
-namespace {
-
-// A unit below 100 has a direct slot to itself: its block, if any, is the slot's only one.
-unit_block* find_in_slot(std::int32_t unit) {
-    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
-    if (unit < k_direct_slots + k_lowest_unit) {
-        return !s.empty() && s.front()->number == unit ? s.front().get() : nullptr;
-    }
+unit_block* find_block(std::int32_t unit) {
+    if (direct(unit)) [[likely]]
+        return direct_slot(unit).get();
+    auto& s = bucket(unit);
     auto it = locate(s, unit);
     return it != s.end() && (*it)->number == unit ? it->get() : nullptr;
 }
@@ -119,16 +128,30 @@ unit_block* find_in_slot(std::int32_t unit) {
 // A unit's first statement makes its block: apart from the statements that take a unit again,
 // which need no room for it.
 [[gnu::noinline]] unit_block* make_block(std::int32_t unit) {
-    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
-    auto it = locate(s, unit);
     try {
         auto block = std::make_unique<unit_block>();
         block->number = unit;
-        it = s.insert(it, std::move(block));
+        if (direct(unit)) {
+            direct_slot(unit) = std::move(block);
+            return direct_slot(unit).get();
+        }
+        auto& s = bucket(unit);
+        return s.insert(locate(s, unit), std::move(block))->get();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return it->get();
+}
+
+// The block after `last_unit` in the slot's order (a direct slot holds at most one).
+unit_block* next_in_slot(int slot, std::int32_t last_unit) {
+    if (slot < k_direct_slots) {
+        unit_block* b = g_direct[static_cast<std::size_t>(slot)].get();
+        return b != nullptr && b->number > last_unit ? b : nullptr;
+    }
+    auto& s = g_buckets[static_cast<std::size_t>(slot - k_direct_slots)];
+    auto it = std::upper_bound(s.begin(), s.end(), last_unit,
+                               [](std::int32_t n, const auto& b) { return n < b->number; });
+    return it == s.end() ? nullptr : it->get();
 }
 
 } // namespace
@@ -136,12 +159,16 @@ unit_block* find_in_slot(std::int32_t unit) {
 unit_block* find_unit(std::int32_t unit) {
     if (unit < k_lowest_unit)
         return nullptr;
-    return find_in_slot(unit);
+    return find_block(unit);
 }
 
 unit_block* find_unit_holding(const platform::file_identity& id) {
-    for (auto& slot : g_slots) {
-        for (auto& b : slot) {
+    for (auto& b : g_direct) {
+        if (b != nullptr && b->holds_file && b->held_identity == id)
+            return b.get();
+    }
+    for (auto& s : g_buckets) {
+        for (auto& b : s) {
             if (b->holds_file && b->held_identity == id)
                 return b.get();
         }
@@ -152,16 +179,16 @@ unit_block* find_unit_holding(const platform::file_identity& id) {
 status for__acquire_lun(std::int32_t unit, unit_block*& out, control_block* cb,
                         statement_kind kind) {
     out = nullptr;
-    if (unit < k_lowest_unit)
+    if (unit < k_lowest_unit) [[unlikely]]
         return status::invalid_unit_number;
-    unit_block* u = find_in_slot(unit);
+    unit_block* u = find_block(unit);
     const bool existed = u != nullptr;
-    if (!existed) {
+    if (!existed) [[unlikely]] {
         u = make_block(unit);
         if (u == nullptr)
             return status::insufficient_memory;
     }
-    if (auto st = take(*u, cb, kind, existed); failed(st)) {
+    if (auto st = take(*u, cb, kind, existed); failed(st)) [[unlikely]] {
         if (st != status::recursive_io) {
             out = u;
         }
@@ -171,28 +198,18 @@ status for__acquire_lun(std::int32_t unit, unit_block*& out, control_block* cb,
     return status::ok;
 }
 
-status for__release_lun(unit_block& u) {
-    u.busy = false;
-    if (u.holder != nullptr)
-        u.holder->unit = nullptr;
-    u.holder = nullptr;
-    return status::ok;
-}
-
 unit_block* for__get_next_lub(unit_walk& cursor, statement_kind kind, status& st, bool& busy) {
     st = status::ok;
     busy = false;
     if (cursor.slot < 0)
         cursor.slot = 0;
     for (; cursor.slot < k_unit_slots; ++cursor.slot) {
-        auto& s = g_slots[static_cast<std::size_t>(cursor.slot)];
-        auto it = std::upper_bound(s.begin(), s.end(), cursor.last_unit,
-                                   [](std::int32_t n, const auto& b) { return n < b->number; });
-        if (it == s.end()) {
+        unit_block* found = next_in_slot(cursor.slot, cursor.last_unit);
+        if (found == nullptr) {
             cursor.last_unit = INT32_MIN;
             continue;
         }
-        unit_block& u = **it;
+        unit_block& u = *found;
         cursor.last_unit = u.number;
         if (u.busy) {
             busy = true;
@@ -208,7 +225,15 @@ unit_block* for__get_next_lub(unit_walk& cursor, statement_kind kind, status& st
 status for__deallocate_lub(std::int32_t unit) {
     if (unit < k_lowest_unit)
         return status::invalid_unit_number;
-    auto& s = g_slots[static_cast<std::size_t>(slot_of(unit))];
+    if (direct(unit)) {
+        auto& slot = direct_slot(unit);
+        if (slot == nullptr)
+            return status::ok;
+        for__rm_from_lf_table(*slot);
+        slot.reset();
+        return status::ok;
+    }
+    auto& s = bucket(unit);
     auto it = locate(s, unit);
     if (it == s.end() || (*it)->number != unit)
         return status::ok;

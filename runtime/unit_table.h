@@ -2,8 +2,11 @@
 // unit around each statement (with the pre-statement check that settles a pending prompt).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
+#include "runtime/line_feed_table.h"
 #include "runtime/status.h"
 #include "runtime/unit_block.h"
 
@@ -25,7 +28,47 @@ constexpr int slot_of(std::int32_t unit) {
 // Takes the unit for a statement of the given kind, creating its block if needed.
 status for__acquire_lun(std::int32_t unit, unit_block*& out, control_block* cb,
                         statement_kind kind);
-status for__release_lun(unit_block& u);
+inline status for__release_lun(unit_block& u) {
+    u.busy = false;
+    if (u.holder != nullptr)
+        u.holder->unit = nullptr;
+    u.holder = nullptr;
+    return status::ok;
+}
+
+namespace unit_table_detail {
+// A unit below 100 has a direct slot to itself, found by its number alone. Owned by the table;
+// here only so that take_again can be inlined into every statement's start.
+extern std::array<std::unique_ptr<unit_block>, k_direct_slots> g_direct;
+
+inline bool direct(std::int32_t unit) {
+    return unit >= k_lowest_unit && unit < k_direct_slots + k_lowest_unit;
+}
+inline std::unique_ptr<unit_block>& direct_slot(std::int32_t unit) {
+    return g_direct[static_cast<std::size_t>(unit - k_lowest_unit)];
+}
+} // namespace unit_table_detail
+
+// The take of for__acquire_lun in the common case, a statement on a unit below 100 that an
+// earlier statement made, with no pending record to settle and no handle to choose: one load, no
+// search. Null, with nothing changed, when the full take is needed.
+inline unit_block* take_again(std::int32_t unit, control_block& cb, statement_kind kind) {
+    if (!unit_table_detail::direct(unit)) [[unlikely]]
+        return nullptr;
+    unit_block* u = unit_table_detail::direct_slot(unit).get();
+    if (u == nullptr || u->busy || u->per_statement_handle) [[unlikely]]
+        return nullptr;
+    // A pending record that this unit's own output continues stays as it is; any other is
+    // settled by the full take.
+    if (u->formatted && u->lf != nullptr && u->lf->pending &&
+        (kind != statement_kind::write_formatted || u->lf->pending_owner != u)) [[unlikely]]
+        return nullptr;
+    u->busy = true;
+    u->holder = &cb;
+    u->kind = kind;
+    cb.unit = u;
+    return u;
+}
 
 // The block of a unit if it exists, without taking it.
 unit_block* find_unit(std::int32_t unit);

@@ -38,6 +38,10 @@ constexpr std::uint32_t k_30 = 0x41F00000;
 constexpr std::uint32_t k_45 = 0x42340000;
 constexpr std::uint32_t k_90 = 0x42B40000;
 constexpr std::uint32_t k_100 = 0x42C80000;
+constexpr std::uint32_t k_30_25 = 0x41F20000;
+constexpr std::uint32_t k_90_5 = 0x42B50000;
+constexpr std::uint32_t k_ten_digits = 0x4E932C06;      // 1234567890
+constexpr std::uint32_t k_ten_to_minus_18 = 0x219392EF; // 0.000000000000000001
 constexpr std::uint32_t k_infinity = 0x7F800000;
 constexpr std::uint32_t k_minus_infinity = 0xFF800000;
 
@@ -97,6 +101,20 @@ const pair_case k_pair_cases[] = {
     {"tenth", "0.1 .5\n", k_0_1, k_0_5, 0},
     {"underflow_is_zero", "1e-50 45\n", k_0, k_45, 0},
     {"negative_zero", "-0 45\n", k_minus_0, k_45, 0},
+    // Plain decimals next to the forms they resemble: where one stops being plain, and what
+    // a plain value leaves for the next item to find.
+    {"plain_decimals", "30.25 90.50\n", k_30_25, k_90_5, 0},
+    {"plain_then_comma_then_repeat", "30, 2*5\n", k_30, k_5, 0},
+    {"plain_then_blank_comma_blank", "30\t,\t90\n", k_30, k_90, 0},
+    {"plain_then_comma_at_line_end", "30,\n,90\n", k_30, k_unchanged, 0},
+    {"plain_then_asterisk_is_a_count", "30* 45\n", k_unchanged, k_unchanged, 0},
+    {"plain_then_right_parenthesis", "30) 45\n", k_30, k_unchanged, 59},
+    {"plain_then_letter", "30x 45\n", k_unchanged, k_unchanged, 59},
+    {"ten_significant_digits", "1234567890 45\n", k_ten_digits, k_45, 0},
+    {"nineteen_digits_of_leading_zeros", "0000000000000000030 90\n", k_30, k_90, 0},
+    {"eighteen_decimals", "0.000000000000000001 45\n", k_ten_to_minus_18, k_45, 0},
+    {"twenty_digits", "00000000000000000030 90\n", k_30, k_90, 0},
+    {"point_then_digit", "+5. -.5\n", k_5, 0xBF000000, 0},
     // Logical values.
     {"logical_letters", "T F\n", k_minus_1, k_0, 0},
     {"logical_with_point", ".true. 5\n", k_minus_1, k_5, 0},

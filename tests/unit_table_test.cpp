@@ -62,6 +62,50 @@ TEST_F(UnitTable, SecondTakeOfABusyUnitIsRecursiveIo) {
     for__release_lun(*first);
 }
 
+TEST_F(UnitTable, CommonTakeLeavesTheRestToTheFullTake) {
+    control_block cb;
+    // No block yet, a hashed unit, a number below -5: nothing taken, nothing made.
+    EXPECT_EQ(take_again(6, cb, statement_kind::write_formatted), nullptr);
+    EXPECT_EQ(find_unit(6), nullptr);
+    for__release_lun(*take(100));
+    EXPECT_EQ(take_again(100, cb, statement_kind::write_formatted), nullptr);
+    EXPECT_EQ(take_again(-6, cb, statement_kind::write_formatted), nullptr);
+    EXPECT_EQ(cb.unit, nullptr);
+
+    // An existing direct unit is taken as the full take would take it.
+    unit_block* u = take(6);
+    for__release_lun(*u);
+    EXPECT_EQ(take_again(6, cb, statement_kind::read), u);
+    EXPECT_TRUE(u->busy);
+    EXPECT_EQ(u->holder, &cb);
+    EXPECT_EQ(cb.unit, u);
+    EXPECT_EQ(u->kind, statement_kind::read);
+    // Taken: the second take is the full one's, which reports the recursion.
+    control_block other;
+    EXPECT_EQ(take_again(6, other, statement_kind::read), nullptr);
+    EXPECT_EQ(other.unit, nullptr);
+    for__release_lun(*u);
+
+    // A handle chosen per statement, or a pending record another unit must settle, needs the
+    // full take; a pending record the unit's own output continues does not.
+    u->per_statement_handle = true;
+    EXPECT_EQ(take_again(6, cb, statement_kind::write_formatted), nullptr);
+    u->per_statement_handle = false;
+    line_feed_entry entry;
+    entry.pending = true;
+    u->formatted = true;
+    u->lf = &entry;
+    EXPECT_EQ(take_again(6, cb, statement_kind::read), nullptr);
+    entry.pending_owner = u;
+    EXPECT_EQ(take_again(6, cb, statement_kind::read), nullptr);
+    EXPECT_EQ(take_again(6, cb, statement_kind::write_formatted), u);
+    for__release_lun(*u);
+    entry.pending_owner = nullptr;
+    EXPECT_EQ(take_again(6, cb, statement_kind::write_formatted), nullptr);
+    u->lf = nullptr;
+    EXPECT_FALSE(u->busy);
+}
+
 TEST_F(UnitTable, ExitWalkMeetsUnitsInSlotOrder) {
     // Created in another order; hashed units follow the direct ones, bucket by bucket, and a
     // bucket's chain in ascending order (100 and 621 share bucket slot 210).

@@ -287,6 +287,55 @@ status store_real(unit_block& u, const list_item& item) {
     return status::ok;
 }
 
+// The common value: a plain decimal in the current record, after blanks only, for a real item
+// at `address`. Takes it as numeric_token and store_real would, to the same token, flags,
+// position and bits; false, with nothing changed, for anything else.
+bool read_plain_real(unit_block& u, void* address) {
+    const char* const r = rec(u);
+    std::size_t at = u.position;
+    while (at < u.record_end && blank(r[at]))
+        ++at;
+    if (at == u.record_end)
+        return false;
+    const plain_decimal d = scan_plain_decimal(std::string_view(r + at, u.record_end - at));
+    if (d.length == 0)
+        return false;
+    list_read_state& l = u.lis;
+    l.token_in_buffer = false;
+    l.token_start = at;
+    l.token_length = d.length;
+    l.flags |= token::numeric | (d.point ? token::decimal_point : token::integer_form);
+    u.position = at + d.length;
+    const auto bits = std::bit_cast<std::uint32_t>(d.value);
+    std::memcpy(address, &bits, sizeof bits);
+    return true;
+}
+
+bool read_plain_item(unit_block& u, const list_item& item) {
+    if (item.type != data_type::real4 || item.address == nullptr)
+        return false;
+    return read_plain_real(u, item.address);
+}
+
+// The next item of the call. The pairs of the dialog's reads, a real by reference and the two
+// terminators, are decoded here; any other goes to the full decoder.
+status next_item(descriptor_cursor& dc, list_item& item) {
+    const std::uint8_t type = dc.pairs[0];
+    if (type == data_type::real4 && dc.pairs[1] == transfer_mode::by_reference) {
+        item.type = type;
+        item.address = reinterpret_cast<void*>(dc.args[0]);
+        item.length = sizeof(float);
+        dc.pairs += 2;
+        dc.args += 1;
+        return status::ok;
+    }
+    if (type == data_type::end_of_list || type == data_type::more_calls) {
+        item.type = type;
+        return status::ok;
+    }
+    return for__desc_ret_item(dc, item);
+}
+
 status end_statement(control_block& cb, unit_block& u, status s) {
     if (failed(s))
         return for__io_return(io_action::release, s, &u);
@@ -341,11 +390,7 @@ status for_read_seq_lis(control_block& cb, std::int32_t unit, std::uint32_t flag
         return for__io_return(io_action::release, status::direct_io_to_keyed, u);
     if (!u->formatted)
         return for__io_return(io_action::release, status::formatted_io_to_unformatted, u);
-    // The token buffer is the unit's for as long as it is connected: one allocation, not one
-    // per statement.
-    std::vector<char> token_buffer = std::move(u->lis.token_buffer);
-    u->lis = list_read_state{};
-    u->lis.token_buffer = std::move(token_buffer);
+    u->lis.restart();
     if (auto s = next_record(*u); failed(s))
         return for__io_return(io_action::release, s, u);
     try {
@@ -364,10 +409,23 @@ status for_read_seq_lis_xmit(control_block& cb, const std::uint8_t* descriptor,
     unit_block& u = *cb.unit;
     list_read_state& l = u.lis;
     l.st = status::ok;
+    // The dialog's calls transfer one real by reference each, and most values are plain: such a
+    // call is done here, with what the loop below would do for it.
+    if (descriptor[0] == data_type::real4 && descriptor[1] == transfer_mode::by_reference &&
+        (descriptor[2] == data_type::end_of_list || descriptor[2] == data_type::more_calls) &&
+        args[0] != 0 && (l.flags & token::slash) == 0 && l.repeat_count == 0) [[likely]] {
+        l.flags &= token::new_record;
+        if (read_plain_real(u, reinterpret_cast<void*>(args[0]))) [[likely]] {
+            l.flags &= ~token::new_record;
+            if (descriptor[2] == data_type::more_calls)
+                return status::ok;
+            return end_statement(cb, u, status::ok);
+        }
+    }
     descriptor_cursor dc{descriptor, args};
     for (;;) {
         list_item item;
-        if (auto s = for__desc_ret_item(dc, item); failed(s))
+        if (auto s = next_item(dc, item); failed(s))
             return end_statement(cb, u, s);
         if (item.type == data_type::more_calls)
             return status::ok;
@@ -379,6 +437,10 @@ status for_read_seq_lis_xmit(control_block& cb, const std::uint8_t* descriptor,
             --l.repeat_count;
         } else {
             l.flags &= token::new_record;
+            if (read_plain_item(u, item)) {
+                l.flags &= ~token::new_record;
+                continue;
+            }
             if (auto s = find_next_value(u); failed(s))
                 return end_statement(cb, u, s);
         }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "io/input/decimal_powers.h"
+
 namespace omnidir {
 
 // Conversion options.
@@ -44,6 +46,22 @@ real_scan cvtas_a_to_s(std::string_view text, std::uint32_t options, int implied
 // Returns the conversion status; anything but ok is a failure.
 conversion_status cvt_text_to_ieee_s(std::string_view text, int scale, int implied_decimals,
                                      std::uint32_t options, float& out);
+
+// The digits of a plain decimal, [sign] digits [. digits], as the free-form reader's short path
+// gathers them: at most nine significant ones (`significand` below 10^9) and at most
+// k_plain_decimals_max after the point.
+constexpr std::uint32_t k_plain_significand_limit = 1000000000;
+constexpr int k_plain_decimals_max = 19;
+
+// The value cvt_text_to_ieee_s gives such text, with any implied decimals and scale 0: the same
+// exact integer times the same tabulated power, rounded once to single precision, without the
+// scan. With at most nine significant digits and 19 decimals the magnitude lies between 10^-19
+// and 10^9, where the conversion narrows without range checks; zero keeps its sign. Outside
+// those limits the result is unspecified.
+inline float cvt_plain_decimal(std::uint32_t significand, int decimals, bool negative) {
+    const auto v = static_cast<float>(nearest_power(-decimals) * static_cast<double>(significand));
+    return negative ? -v : v;
+}
 
 // The double-precision power of ten the conversion scales by, for e from -72 to 38: the double
 // nearest to 10^e from -46 up, below that the product of two such doubles. A NaN outside that
