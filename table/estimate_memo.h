@@ -4,10 +4,8 @@
 // run of the table tool.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "dialog/directivity.h"
+#include "table/bits_memo.h"
 
 namespace omnidir::table {
 
@@ -18,23 +16,9 @@ class estimate_memo {
     estimate_outcome estimate(float beamwidth, float theta);
 
   private:
-    static constexpr int k_slot_bits = 12;
-    static constexpr std::size_t k_slots = std::size_t{1} << k_slot_bits;
-    struct aiming_slot {
-        std::uint32_t bits = 0;
-        bool filled = false;
-        estimate_outcome term{};
-    };
-    struct beamwidth_slot {
-        std::uint32_t bits = 0;
-        bool filled = false;
-        term_outcome term{};
-    };
-    const estimate_outcome& aiming(float theta);
-    const term_outcome& beamwidth(float beamwidth);
-
-    std::unique_ptr<aiming_slot[]> aiming_ = std::make_unique<aiming_slot[]>(k_slots);
-    std::unique_ptr<beamwidth_slot[]> beamwidth_ = std::make_unique<beamwidth_slot[]>(k_slots);
+    static constexpr int k_set_bits = 11; // 4096 values of each
+    bits_memo<estimate_outcome, k_set_bits> aiming_;
+    bits_memo<term_outcome, k_set_bits> beamwidth_;
 };
 
 } // namespace omnidir::table
