@@ -290,6 +290,27 @@ void row_writer::row(float beamwidth, float theta, float directivity,
 
 void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float directivity,
                      const std::vector<std::string>* passed) {
+    if (passed == nullptr && (format_ == output_format::csv || format_ == output_format::tsv)) {
+        // The common row: three numbers, which never need quotes, made in place and written once.
+        const char gap = format_ == output_format::csv ? ',' : '\t';
+        char line[3 * (k_render_width + 1)];
+        char* p = line;
+        if (beamwidth_digits == digits_) {
+            const std::string_view b = inputs_.text(beamwidth);
+            p = std::copy(b.begin(), b.end(), p);
+        } else {
+            p += render_fixed(beamwidth, beamwidth_digits, p);
+        }
+        *p++ = gap;
+        const std::string_view t = inputs_.text(theta);
+        p = std::copy(t.begin(), t.end(), p);
+        *p++ = gap;
+        p += render_fixed(directivity, digits_, p);
+        *p++ = '\n';
+        sink_.write(std::string_view(line, static_cast<std::size_t>(p - line)));
+        first_row_ = false;
+        return;
+    }
     if (format_ == output_format::json && !first_row_)
         sink_.write(",\n");
     first_row_ = false;
