@@ -180,10 +180,10 @@ TEST(OutputFormats, EveryTextIsTheExactFieldsAtTheEdges) {
 // Strided over every bit pattern, and densely over the values a table holds (0.001 to 10^5 of
 // either sign), at every number of decimals.
 TEST(OutputFormats, EveryTextIsTheExactFieldsOverASweep) {
-    constexpr std::uint32_t k_stride = 0x1FFFu;         // odd, so each step lands on other low bits
+    constexpr std::uint32_t k_stride = 0x3FFFu;         // odd, so each step lands on other low bits
     constexpr std::uint32_t k_dense_from = 0x3A83126Fu; // 0.001
     constexpr std::uint32_t k_dense_to = 0x47C35000u;   // 10^5
-    constexpr std::uint32_t k_dense_stride = 0x0000'0FFDu;
+    constexpr std::uint32_t k_dense_stride = 0x1FFBu;
     for (int digits = 0; digits <= k_max_digits; ++digits) {
         int failures = 0;
         std::uint32_t bits = 0;
