@@ -1,6 +1,9 @@
 // Splitting lines into fields.
 #include "table/delimited_fields.h"
 
+#include <array>
+#include <cstdint>
+
 namespace omnidir::table {
 namespace {
 
@@ -51,6 +54,39 @@ char character_of(delimiter d) {
         break;
     }
     return ' ';
+}
+
+// What one pass over a line finds before its first `#`, for a line with no quote there (the
+// common line, which needs no other pass): whether it holds a comma or a tab.
+struct line_marks {
+    std::size_t comment = 0; // the first `#`, or the line's length
+    bool quote = false;      // a quote before it: the line takes the long way
+    bool comma = false;
+    bool tab = false;
+};
+
+enum mark : std::uint8_t { k_comment_mark = 1, k_quote_mark = 2, k_comma_mark = 4, k_tab_mark = 8 };
+
+constexpr std::array<std::uint8_t, 256> k_marks = [] {
+    std::array<std::uint8_t, 256> marks{};
+    marks[static_cast<unsigned char>(k_comment)] = k_comment_mark;
+    marks[static_cast<unsigned char>(k_quote)] = k_quote_mark;
+    marks[','] = k_comma_mark;
+    marks['\t'] = k_tab_mark;
+    return marks;
+}();
+
+line_marks marks_of(std::string_view line) {
+    std::uint8_t seen = 0;
+    std::size_t i = 0;
+    for (; i < line.size(); ++i) {
+        const std::uint8_t m = k_marks[static_cast<unsigned char>(line[i])];
+        if (m == k_comment_mark)
+            break;
+        seen |= m;
+    }
+    return line_marks{i, (seen & k_quote_mark) != 0, (seen & k_comma_mark) != 0,
+                      (seen & k_tab_mark) != 0};
 }
 
 std::size_t skip_blanks(std::string_view s, std::size_t i) {
@@ -186,10 +222,57 @@ bool delimited_fields::split_at_blanks(std::string_view line, std::string& reaso
     return true;
 }
 
+// The fields of a line without quotes, straight into the views.
+void delimited_fields::split_plain_at(std::string_view line, char separator) {
+    std::size_t i = 0;
+    for (;;) {
+        i = skip_spaces(line, i, separator);
+        std::size_t end = i;
+        while (end < line.size() && line[end] != separator)
+            ++end;
+        std::size_t last = end;
+        while (last > i && blank(line[last - 1]) && line[last - 1] != separator)
+            --last;
+        views_.push_back(line.substr(i, last - i));
+        if (end >= line.size())
+            return;
+        i = end + 1; // the separator
+    }
+}
+
+void delimited_fields::split_plain_at_blanks(std::string_view line) {
+    std::size_t i = skip_blanks(line, 0);
+    while (i < line.size()) {
+        std::size_t end = i;
+        while (end < line.size() && !blank(line[end]))
+            ++end;
+        views_.push_back(line.substr(i, end - i));
+        i = skip_blanks(line, end);
+    }
+}
+
 bool delimited_fields::split(std::string_view line, const split_rule& rule, std::string& reason) {
     pieces_.clear();
     views_.clear();
     unquoted_count_ = 0;
+    // The common line, without quotes, in one pass and the split; the same choices as below.
+    if (const line_marks m = marks_of(line); !m.quote) {
+        line = line.substr(0, m.comment);
+        if (skip_blanks(line, 0) == line.size())
+            return true;
+        const char separator = character_of(rule.split);
+        if (rule.split == delimiter::semicolon || (rule.strict && rule.split != delimiter::blanks))
+            split_plain_at(line, separator);
+        else if (rule.strict)
+            split_plain_at_blanks(line);
+        else if (rule.split == delimiter::tab && m.tab)
+            split_plain_at(line, '\t');
+        else if (!rule.decimal_comma && m.comma)
+            split_plain_at(line, ',');
+        else
+            split_plain_at_blanks(line);
+        return true;
+    }
     line = before_comment(line);
     if (skip_blanks(line, 0) == line.size())
         return true; // blank, or only a comment: no field at all

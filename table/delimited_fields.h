@@ -52,6 +52,8 @@ class delimited_fields {
     std::string& quoted();
     bool split_at(std::string_view line, char separator, std::string& reason);
     bool split_at_blanks(std::string_view line, std::string& reason);
+    void split_plain_at(std::string_view line, char separator);
+    void split_plain_at_blanks(std::string_view line);
     void finish(std::string_view line);
 
     // Reused from line to line: no allocation once warm.

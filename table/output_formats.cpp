@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstring>
 
 #include "io/output/fixed_field.h"
 
@@ -19,6 +20,71 @@ constexpr std::string_view k_column_gap = "  ";
 constexpr int k_common_integer_digits = 12;
 // With the point: what the aligned columns make room for besides the decimals.
 constexpr std::size_t k_sign_and_three_digits = 5;
+
+// The fast path of render_fixed: normal values and zero below 2^32, whose rounded digits come
+// from one 64-bit integer.
+constexpr std::uint32_t k_sign_bit = 0x8000'0000u;
+constexpr std::uint32_t k_fraction_mask = 0x007F'FFFFu;
+constexpr std::uint32_t k_hidden_bit = 0x0080'0000u;
+constexpr int k_fraction_bits = 23;
+constexpr int k_unit_exponent_offset = 150;               // a normal |v| is units * 2^(E - 150)
+constexpr std::uint32_t k_fast_limit_bits = 0x4F80'0000u; // 2^32
+constexpr std::array<std::uint64_t, k_max_digits + 1> k_powers_of_ten = {
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
+constexpr int k_fast_longest_text = 1 + 10 + 1 + k_max_digits; // sign, 2^32's digits, point
+
+// Writes the decimal digits of `q` ending at `end`, at least `count` of them (leading zeros);
+// returns where they begin.
+char* digits_ending_at(std::uint64_t q, int count, char* end) {
+    do {
+        *--end = static_cast<char>('0' + q % 10);
+        q /= 10;
+        --count;
+    } while (q != 0 || count > 0);
+    return end;
+}
+
+// `value` with `digits` decimals as the exact field shows it, when it is zero or a normal value
+// below 2^32: |v| 10^d = units 10^d 2^e, below 2^62, rounded at the point, ties to even; a value
+// that rounds to zero shows no sign, and the integer part is at least a zero. Zero, with nothing
+// written, for any other value (subnormals take the exponent form, the rest go the long way).
+std::size_t render_fixed_fast(float value, int digits, char* out) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t magnitude = bits & ~k_sign_bit;
+    const int biased = static_cast<int>(magnitude >> k_fraction_bits);
+    if (magnitude >= k_fast_limit_bits || (biased == 0 && magnitude != 0) || digits < 0 ||
+        digits > k_max_digits)
+        return 0;
+    const std::uint64_t units = magnitude == 0 ? 0 : (magnitude & k_fraction_mask) | k_hidden_bit;
+    const std::uint64_t scaled = units * k_powers_of_ten[static_cast<std::size_t>(digits)];
+    const int exponent = biased - k_unit_exponent_offset;
+    std::uint64_t rounded = 0;
+    if (exponent >= 0) {
+        rounded = scaled << exponent;
+    } else if (exponent > -64) {
+        // scaled is below 2^54: past a shift of 63 nothing is left, and the rest is below half.
+        const int shift = -exponent;
+        const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        rounded = scaled >> shift;
+        if (rest > half || (rest == half && (rounded & 1) != 0))
+            ++rounded;
+    }
+    char text[k_fast_longest_text];
+    char* const end = text + k_fast_longest_text;
+    const std::uint64_t unit = k_powers_of_ten[static_cast<std::size_t>(digits)];
+    char* first = end;
+    if (digits > 0) {
+        first = digits_ending_at(rounded % unit, digits, end);
+        *--first = '.';
+    }
+    first = digits_ending_at(rounded / unit, 1, first);
+    if ((bits & k_sign_bit) != 0 && rounded != 0)
+        *--first = '-';
+    const auto length = static_cast<std::size_t>(end - first);
+    std::memcpy(out, first, length);
+    return length;
+}
 
 } // namespace
 
@@ -35,6 +101,8 @@ std::optional<output_format> output_format_named(std::string_view name) {
 }
 
 std::size_t render_fixed(float value, int digits, char* out) {
+    if (const std::size_t length = render_fixed_fast(value, digits, out); length != 0)
+        return length;
     // A field as wide as a billion needs first, the widest only when that one overflows: the
     // field is right-justified, so both give the same characters, and the narrow one is faster.
     char field[k_render_width];
@@ -165,14 +233,12 @@ void row_writer::begin(const std::vector<std::string>& passed_names) {
 }
 
 std::string_view render_memo::text(float value) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    // Fibonacci hashing: neighbouring values spread over the slots.
-    slot& s = slots_[(bits * 0x9E3779B9u) >> (32 - k_slot_bits)];
-    if (s.length == 0 || s.bits != bits) {
-        s.bits = bits;
-        s.length = static_cast<std::uint8_t>(render_fixed(value, digits_, s.text));
-    }
-    return std::string_view(s.text, s.length);
+    const rendering& r = texts_.get(std::bit_cast<std::uint32_t>(value), [value, this] {
+        rendering made;
+        made.length = static_cast<std::uint8_t>(render_fixed(value, digits_, made.text));
+        return made;
+    });
+    return std::string_view(r.text, r.length);
 }
 
 void row_writer::cell(std::string_view text, std::size_t column, bool number) {
@@ -224,6 +290,27 @@ void row_writer::row(float beamwidth, float theta, float directivity,
 
 void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float directivity,
                      const std::vector<std::string>* passed) {
+    if (passed == nullptr && (format_ == output_format::csv || format_ == output_format::tsv)) {
+        // The common row: three numbers, which never need quotes, made in place and written once.
+        const char gap = format_ == output_format::csv ? ',' : '\t';
+        char line[3 * (k_render_width + 1)];
+        char* p = line;
+        if (beamwidth_digits == digits_) {
+            const std::string_view b = inputs_.text(beamwidth);
+            p = std::copy(b.begin(), b.end(), p);
+        } else {
+            p += render_fixed(beamwidth, beamwidth_digits, p);
+        }
+        *p++ = gap;
+        const std::string_view t = inputs_.text(theta);
+        p = std::copy(t.begin(), t.end(), p);
+        *p++ = gap;
+        p += render_fixed(directivity, digits_, p);
+        *p++ = '\n';
+        sink_.write(std::string_view(line, static_cast<std::size_t>(p - line)));
+        first_row_ = false;
+        return;
+    }
     if (format_ == output_format::json && !first_row_)
         sink_.write(",\n");
     first_row_ = false;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "table/bits_memo.h"
+
 namespace omnidir::table {
 
 enum class output_format : std::uint8_t { csv, tsv, table, json };
@@ -59,18 +61,17 @@ class output_sink {
 class render_memo {
   public:
     explicit render_memo(int digits) : digits_(digits) {}
+    // Valid until the next call.
     std::string_view text(float value);
 
   private:
-    static constexpr int k_slot_bits = 10;
-    static constexpr std::size_t k_slots = std::size_t{1} << k_slot_bits;
-    struct slot {
-        std::uint32_t bits = 0;
-        std::uint8_t length = 0; // 0: empty
+    struct rendering {
+        std::uint8_t length = 0;
         char text[k_render_width];
     };
+    static constexpr int k_set_bits = 9; // 1024 values
     int digits_;
-    std::unique_ptr<slot[]> slots_ = std::make_unique<slot[]>(k_slots);
+    bits_memo<rendering, k_set_bits> texts_;
 };
 
 // The header, the rows and the end of one output. Columns passed through from the input (an id,

@@ -14,6 +14,7 @@
 #include "dialog/directivity.h"
 #include "platform/process.h"
 #include "table/dialog_log.h"
+#include "table/estimate_memo.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
 #include "table/replacing_file.h"
@@ -63,7 +64,7 @@ class row_sink {
     bool pair(float beamwidth, std::string_view beamwidth_text, float theta,
               std::string_view theta_text, const row_origin& from, bool warn_beamwidth,
               bool warn_theta, const std::vector<std::string>* passed = nullptr) {
-        const estimate_outcome o = estimate_directivity(beamwidth, theta, k_degrees_to_radians);
+        const estimate_outcome o = estimates_.estimate(beamwidth, theta);
         if (o.error) {
             fail(from.prefix() + pair_text(beamwidth_text, theta_text) + ": " +
                  std::string(math_error_text(*o.error)));
@@ -132,6 +133,7 @@ class row_sink {
     int digits_;
     bool quiet_;
     warning_tally warnings_;
+    estimate_memo estimates_;
     bool failed_ = false;
     bool plot_full_ = false;
 };

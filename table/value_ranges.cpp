@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "io/input/real_token.h"
 
@@ -119,14 +120,22 @@ std::optional<float> value_memo::value(std::string_view text) {
     std::uint32_t hash = 2166136261u; // FNV-1a
     for (char c : text)
         hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    slot& s = slots_[hash >> (32 - k_slot_bits)];
-    if (s.length == text.size() && std::memcmp(s.text, text.data(), text.size()) == 0)
-        return s.value;
+    slot* set = &slots_[(hash >> (32 - k_set_bits)) * 2];
+    const auto holds = [text](const slot& s) {
+        return s.length == text.size() && std::memcmp(s.text, text.data(), text.size()) == 0;
+    };
+    if (holds(set[0]))
+        return set[0].value;
+    if (holds(set[1])) {
+        std::swap(set[0], set[1]);
+        return set[0].value;
+    }
     const std::optional<float> v = dialog_value(text);
     if (v) { // only numbers are kept: a text that is none is reported each time anyway
-        s.length = static_cast<std::uint8_t>(text.size());
-        std::memcpy(s.text, text.data(), text.size());
-        s.value = *v;
+        set[1] = set[0];
+        set[0].length = static_cast<std::uint8_t>(text.size());
+        std::memcpy(set[0].text, text.data(), text.size());
+        set[0].value = *v;
     }
     return v;
 }

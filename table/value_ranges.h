@@ -30,15 +30,17 @@ class value_memo {
     std::optional<float> value(std::string_view text);
 
   private:
-    static constexpr int k_slot_bits = 10;
-    static constexpr std::size_t k_slots = std::size_t{1} << k_slot_bits;
+    // Sets of two texts, the one read last first, as for the terms of the estimate
+    // (table/bits_memo.h): two values that take turns in one set both stay.
+    static constexpr int k_set_bits = 10;
+    static constexpr std::size_t k_sets = std::size_t{1} << k_set_bits;
     static constexpr std::size_t k_longest = 23; // longer texts are converted every time
     struct slot {
         std::uint8_t length = 0; // 0: empty
         char text[k_longest];
         float value = 0.0f;
     };
-    std::unique_ptr<slot[]> slots_ = std::make_unique<slot[]>(k_slots);
+    std::unique_ptr<slot[]> slots_ = std::make_unique<slot[]>(2 * k_sets);
 };
 
 // The values of a list, generated on demand: a range of a million values takes no memory.

@@ -1,5 +1,7 @@
 // Lines of the files engineers have, split into fields: each delimiter, found or given, quoted
 // fields, comments, decimal commas; and the dialog's log lines read back.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,95 @@ TEST(DelimitedFields, SplitsEachFormTheFilesHave) {
         for (std::size_t i = 0; i < f.size(); ++i)
             got.emplace_back(f[i]);
         EXPECT_EQ(got, c.fields) << c.line;
+    }
+}
+
+// The rule for a line without quotes, written out plainly: cut at the first #; no fields when
+// only blanks are left; the separator as the rule chooses it; the blanks around each field
+// dropped (a tab is a separator, not a blank, when the tab splits), or runs of blanks split.
+std::vector<std::string> plain_fields(std::string line, const split_rule& rule) {
+    line = line.substr(0, line.find('#'));
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (std::all_of(line.begin(), line.end(), is_blank))
+        return {};
+    char separator = 0; // 0: runs of blanks
+    if (rule.split == delimiter::semicolon)
+        separator = ';';
+    else if (rule.strict && rule.split == delimiter::comma)
+        separator = ',';
+    else if (rule.strict && rule.split == delimiter::tab)
+        separator = '\t';
+    else if (!rule.strict && rule.split == delimiter::tab && line.find('\t') != std::string::npos)
+        separator = '\t';
+    else if (!rule.strict && !rule.decimal_comma && line.find(',') != std::string::npos)
+        separator = ',';
+    std::vector<std::string> fields;
+    if (separator == 0) {
+        std::string field;
+        for (const char c : line + " ") {
+            if (!is_blank(c)) {
+                field += c;
+            } else if (!field.empty()) {
+                fields.push_back(field);
+                field.clear();
+            }
+        }
+        return fields;
+    }
+    const auto trims = [separator](char c) { return (c == ' ' || c == '\t') && c != separator; };
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t to = std::min(line.find(separator, from), line.size());
+        std::size_t a = from;
+        std::size_t b = to;
+        while (a < b && trims(line[a]))
+            ++a;
+        while (b > a && trims(line[b - 1]))
+            --b;
+        fields.push_back(line.substr(a, b - a));
+        if (to == line.size())
+            return fields;
+        from = to + 1;
+    }
+}
+
+// Lines of digits, points, every delimiter, blanks, tabs and comment marks, without quotes, under
+// every rule: the fields are the plain rule's.
+TEST(DelimitedFields, LinesWithoutQuotesSplitAsThePlainRuleSays) {
+    constexpr char k_alphabet[] = {'1', '5', '.', ',', ';', '\t', ' ', ' ', '#', 'e', '-'};
+    const split_rule rules[] = {k_found_comma,
+                                k_found_semicolon,
+                                k_found_tab,
+                                k_found_blanks,
+                                k_given_comma,
+                                k_given_blanks,
+                                k_decimal_comma_blanks,
+                                split_rule{delimiter::tab, true, false},
+                                split_rule{delimiter::comma, false, true}};
+    std::uint32_t state = 2024;
+    delimited_fields f;
+    int failures = 0;
+    for (int n = 0; n < 20000 && failures < 10; ++n) {
+        std::string line;
+        state = state * 1664525u + 1013904223u;
+        const std::size_t length = (state >> 24) % 14;
+        for (std::size_t k = 0; k < length; ++k) {
+            state = state * 1664525u + 1013904223u;
+            line += k_alphabet[(state >> 20) % sizeof k_alphabet];
+        }
+        for (const split_rule& rule : rules) {
+            std::string reason;
+            ASSERT_TRUE(f.split(line, rule, reason)) << line;
+            std::vector<std::string> got;
+            for (std::size_t i = 0; i < f.size(); ++i)
+                got.emplace_back(f[i]);
+            if (got != plain_fields(line, rule)) {
+                ADD_FAILURE() << "'" << line << "' split at " << static_cast<int>(rule.split)
+                              << (rule.strict ? " given" : " found")
+                              << (rule.decimal_comma ? ", decimal comma" : "");
+                ++failures;
+            }
+        }
     }
 }
 

@@ -124,6 +124,86 @@ TEST(OutputFormats, TwoDecimalsAreTheDialogsSevenCharacterField) {
         EXPECT_EQ(rendered(v, 2), field7(v)) << v;
 }
 
+// The text as the exact field lays it out, the long way round, as the tool has always made it:
+// the field a billion needs, or the widest when that one overflows; its leading blanks dropped
+// (NaN and the infinities, written from the field's left, keep the blanks after them); and with
+// no decimals the bare point dropped wherever it stands.
+std::string exact_text(float value, int digits) {
+    char field[k_render_width];
+    int width = digits + 12;
+    if (cvt_ieee_s_to_text_exact(value, width, digits, 0, k_fixed_point, field) ==
+        field_status::overflow) {
+        width = k_render_width;
+        cvt_ieee_s_to_text_exact(value, width, digits, 0, k_fixed_point, field);
+    }
+    std::string t(field, static_cast<std::size_t>(width));
+    t.erase(0, t.find_first_not_of(' '));
+    if (digits == 0) {
+        const std::size_t point = t.find('.');
+        if (point != std::string::npos && point > 0 &&
+            (point + 1 == t.size() || t[point + 1] == 'E'))
+            t.erase(point, 1);
+    }
+    return t;
+}
+
+// The edges of the short way: zero of either sign, what rounds to zero (no sign), exact ties at
+// each number of decimals (to even), the carry into a new integer digit, the least normal and the
+// greatest subnormal, 2^32 and its neighbours (where the short way ends), the shifts of 63 and 64
+// bits, and NaN and the infinities.
+constexpr std::uint32_t k_render_edges[] = {
+    0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x00800000u, 0x80800000u, 0x1F800000u,
+    0x1F7FFFFFu, 0x20000000u, 0x3F000000u, 0xBF000000u, 0x3EC00000u, 0x3FC00000u, 0x40200000u,
+    0x3E000000u, 0x3D800000u, 0x3C000000u, 0xBC000000u, 0x3B800000u, 0x3A800000u, 0x3F7FFFFFu,
+    0x411FD70Au, 0x447A0000u, 0x4E6E6B28u, 0x4F7FFFFFu, 0x4F800000u, 0x4F800001u, 0xCF7FFFFFu,
+    0xCF800000u, 0x4B800000u, 0x4B7FFFFFu, 0x7F7FFFFFu, 0x7F800000u, 0xFF800000u, 0x7FC00000u,
+    0xFFC00001u, 0x3BA3D70Au, 0xBBA3D70Au, 0x3C23D70Au, 0x42C7FFFFu, 0x461C3FFFu, 0x461C4000u};
+
+::testing::AssertionResult same_text(std::uint32_t bits, int digits) {
+    const float v = std::bit_cast<float>(bits);
+    const std::string want = exact_text(v, digits);
+    const std::string got = rendered(v, digits);
+    if (got == want)
+        return ::testing::AssertionSuccess();
+    char name[16];
+    std::snprintf(name, sizeof name, "0x%08X", static_cast<unsigned>(bits));
+    return ::testing::AssertionFailure()
+           << name << " with " << digits << " decimals: '" << got << "', not '" << want << "'";
+}
+
+TEST(OutputFormats, EveryTextIsTheExactFieldsAtTheEdges) {
+    for (int digits = 0; digits <= k_max_digits; ++digits)
+        for (const std::uint32_t bits : k_render_edges)
+            EXPECT_TRUE(same_text(bits, digits));
+}
+
+// Strided over every bit pattern, and densely over the values a table holds (0.001 to 10^5 of
+// either sign), at every number of decimals.
+TEST(OutputFormats, EveryTextIsTheExactFieldsOverASweep) {
+    constexpr std::uint32_t k_stride = 0x3FFFu;         // odd, so each step lands on other low bits
+    constexpr std::uint32_t k_dense_from = 0x3A83126Fu; // 0.001
+    constexpr std::uint32_t k_dense_to = 0x47C35000u;   // 10^5
+    constexpr std::uint32_t k_dense_stride = 0x1FFBu;
+    for (int digits = 0; digits <= k_max_digits; ++digits) {
+        int failures = 0;
+        std::uint32_t bits = 0;
+        do {
+            const ::testing::AssertionResult same = same_text(bits, digits);
+            if (!same && failures++ < 5)
+                ADD_FAILURE() << same.message();
+            bits += k_stride;
+        } while (bits >= k_stride);
+        for (std::uint32_t b = k_dense_from; b <= k_dense_to; b += k_dense_stride) {
+            for (const std::uint32_t sign : {0u, 0x80000000u}) {
+                const ::testing::AssertionResult same = same_text(b | sign, digits);
+                if (!same && failures++ < 5)
+                    ADD_FAILURE() << same.message();
+            }
+        }
+        EXPECT_EQ(failures, 0) << digits << " decimals";
+    }
+}
+
 TEST(OutputFormats, RememberedTextsAreAlwaysTheValuesOwn) {
     // Far more values than slots, each seen several times and in between others that share its
     // slot: a stale slot would hand back another value's text.
