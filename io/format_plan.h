@@ -1,0 +1,273 @@
+// A format item list decoded once into the steps a statement walks: each item's class and
+// operands resolved (a literal's text, a field's width and decimals, a group's count), so that a
+// statement that takes the same list again re-decodes nothing. Built at compile time for the
+// dialog's own lists (plan_of), at run time for any other; walked by the output statement.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "io/format_items.h"
+#include "runtime/format_state.h"
+#include "runtime/status.h"
+
+namespace omnidir {
+
+// What a step does: the stops of the walk first, then the items taken in passing.
+enum class plan_op : std::uint8_t {
+    literal,
+    record_break,
+    suppress_advance,
+    colon,
+    format_end,
+    data,
+    restart, // a format start met inside the list
+    group_start,
+    group_end,
+    sign_mode,
+    blank_mode,
+    scale_factor,
+    position,
+    failure, // an item that cannot be interpreted: the walk fails when it gets there
+};
+
+struct plan_step {
+    plan_op op = plan_op::failure;
+    std::uint8_t code = 0;
+    // A fixed field of width 7 or 8 with 2 decimals, which the fast field renders.
+    bool two_decimals = false;
+    bool flag = false;       // sign mode: a plus sign; blank mode: blanks read as zeros
+    std::int32_t repeat = 0; // as the interpreter loads it, holding over included
+    std::int32_t w = 0;
+    std::int32_t d = 0;
+    std::int32_t e = 0;
+    std::int32_t count = 0;   // group start: repetitions (at least 1); scale factor: the factor
+    std::uint32_t text = 0;   // literal: offset of the text in the list
+    std::uint32_t length = 0; // literal: length of the text
+    status failure = status::ok;
+};
+
+// A list and its steps. Step 0 is the item after the list's format start; the steps are the
+// items in the order of the list, so that an item's offset and its step's index stand for each
+// other in a group's body and the reversion point.
+struct format_plan {
+    const std::uint8_t* list = nullptr;
+    const plan_step* steps = nullptr;
+    std::size_t count = 0;
+};
+
+struct plan_extent {
+    std::size_t steps = 0;
+    // False when the list does not begin with a format start, or has no format end (or item that
+    // fails) inside its `size` bytes, or has more steps than the room given.
+    bool complete = false;
+};
+
+namespace plan_detail {
+
+constexpr plan_op op_of(item_class cls) {
+    switch (cls) {
+    case item_class::literal:
+        return plan_op::literal;
+    case item_class::record_break:
+        return plan_op::record_break;
+    case item_class::suppress_advance:
+        return plan_op::suppress_advance;
+    case item_class::colon:
+        return plan_op::colon;
+    case item_class::format_end:
+        return plan_op::format_end;
+    case item_class::data:
+        return plan_op::data;
+    case item_class::format_start:
+        return plan_op::restart;
+    case item_class::group_start:
+        return plan_op::group_start;
+    case item_class::group_end:
+        return plan_op::group_end;
+    case item_class::sign_mode:
+        return plan_op::sign_mode;
+    case item_class::blank_mode:
+        return plan_op::blank_mode;
+    case item_class::scale_factor:
+        return plan_op::scale_factor;
+    case item_class::position:
+        return plan_op::position;
+    case item_class::invalid:
+        break;
+    }
+    return plan_op::failure;
+}
+
+constexpr plan_step step_of(const decoded_item& it, std::size_t offset) {
+    plan_step s;
+    s.code = it.code;
+    s.failure = it.failure;
+    s.op = failed(it.failure) ? plan_op::failure : op_of(it.cls);
+    s.repeat = it.repeat;
+    s.w = it.w;
+    s.d = it.d;
+    s.e = it.e;
+    switch (s.op) {
+    case plan_op::literal:
+        s.text = static_cast<std::uint32_t>(offset + 4);
+        s.length = it.literal_length;
+        break;
+    case plan_op::data:
+        s.two_decimals = it.code == item_code::fixed && it.d == 2 && (it.w == 7 || it.w == 8);
+        break;
+    case plan_op::group_start:
+        s.count = it.count == 0 ? 1 : it.count;
+        break;
+    case plan_op::scale_factor:
+        s.count = static_cast<std::int16_t>(it.count);
+        break;
+    case plan_op::sign_mode:
+        s.flag = it.code == 0x3B;
+        break;
+    case plan_op::blank_mode:
+        s.flag = it.code == 0x3E;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+} // namespace plan_detail
+
+// Decodes the `size` bytes of `list` into steps at `out` (room for `room`; null to count them
+// only), up to its first format end or the first item that fails, beyond which no walk goes.
+constexpr plan_extent plan_into(const std::uint8_t* list, std::size_t size, plan_step* out,
+                                std::size_t room) {
+    plan_extent x;
+    if (size < 4 || properties_of(list[0]).cls != item_class::format_start)
+        return x;
+    std::size_t offset = 4;
+    for (;;) {
+        if (size - offset < 4)
+            return x;
+        const decoded_item it = decode_item(list + offset);
+        if (failed(it.failure)) {
+            // The item fails however much of it the list holds.
+        } else if (size - offset < it.size) {
+            return x;
+        }
+        if (out != nullptr) {
+            if (x.steps == room)
+                return x;
+            out[x.steps] = plan_detail::step_of(it, offset);
+        }
+        ++x.steps;
+        if (failed(it.failure) || it.cls == item_class::format_end) {
+            x.complete = true;
+            return x;
+        }
+        offset += it.size;
+    }
+}
+
+// The plan of a list that is compile-time data, built with it: plan_of<FMTECH>.
+template <const auto& List>
+struct planned_list {
+    static constexpr plan_extent extent = plan_into(List.data(), List.size(), nullptr, 0);
+    static_assert(extent.complete, "a planned list ends with a format end");
+    static constexpr std::array<plan_step, extent.steps> steps = [] {
+        std::array<plan_step, extent.steps> s{};
+        plan_into(List.data(), List.size(), s.data(), s.size());
+        return s;
+    }();
+    static constexpr format_plan plan{List.data(), steps.data(), steps.size()};
+};
+template <const auto& List>
+inline constexpr const format_plan& plan_of = planned_list<List>::plan;
+
+// The planned walk's state lives in the format state, by step index: current and item are the
+// indexes of the next and the last step interpreted, a group's body the index of its first step,
+// and the reversion point its group's index plus one (0 for none, as in the interpreter).
+//
+// Advances to the next step that needs the statement, as the interpreter advances through the
+// list: the current step again while its repeat count lasts (a step held over among them), else
+// the next one, taking groups, modes and positioning in passing. A failing item's status is
+// returned when the walk reaches it.
+inline status next_planned_step(format_state& f, const plan_step*& step) {
+    const plan_step* steps = f.plan->steps;
+    if (f.repeat >= 2) {
+        --f.repeat;
+        step = steps + f.item;
+        return status::ok;
+    }
+    for (;;) {
+        const plan_step& s = steps[f.current];
+        f.item = f.current;
+        f.repeat = s.repeat;
+        switch (s.op) {
+        case plan_op::literal:
+        case plan_op::record_break:
+        case plan_op::suppress_advance:
+        case plan_op::colon:
+            ++f.current;
+            step = &s;
+            return status::ok;
+        case plan_op::data:
+            f.data_item_met = true;
+            ++f.current;
+            step = &s;
+            return status::ok;
+        case plan_op::format_end:
+            // As in the interpreter: back to the reversion point now.
+            f.depth = 0;
+            f.current = f.reversion != 0 ? f.reversion - 1 : 0;
+            step = &s;
+            return status::ok;
+        case plan_op::restart:
+            f.depth = 0;
+            f.data_item_met = false;
+            ++f.current;
+            continue;
+        case plan_op::group_start:
+            if (f.depth >= k_max_group_depth)
+                return status::format_syntax;
+            if (f.depth == 0)
+                f.reversion = f.current + 1;
+            f.groups[static_cast<std::size_t>(f.depth)] = {s.count, f.current + 1};
+            ++f.depth;
+            ++f.current;
+            continue;
+        case plan_op::group_end: {
+            if (f.depth == 0)
+                return status::format_syntax;
+            group_level& g = f.groups[static_cast<std::size_t>(f.depth - 1)];
+            if (g.remaining <= 1) {
+                --f.depth;
+                ++f.current;
+            } else {
+                --g.remaining;
+                f.current = g.body;
+            }
+            continue;
+        }
+        case plan_op::sign_mode:
+            f.plus_sign = s.flag;
+            ++f.current;
+            continue;
+        case plan_op::blank_mode:
+            f.blanks_are_zeros = s.flag;
+            ++f.current;
+            continue;
+        case plan_op::scale_factor:
+            f.scale = s.count;
+            ++f.current;
+            continue;
+        case plan_op::position:
+            ++f.current;
+            continue;
+        case plan_op::failure:
+            return s.failure;
+        }
+        return status::format_syntax;
+    }
+}
+
+} // namespace omnidir
