@@ -14,7 +14,7 @@
 
 namespace omnidir {
 
-// What a step does: the stops of the walk first, then the items taken in passing.
+// What a step does: the stops of the walk first (up to data), then the items taken in passing.
 enum class plan_op : std::uint8_t {
     literal,
     record_break,
@@ -105,7 +105,8 @@ constexpr plan_step step_of(const decoded_item& it, std::size_t offset) {
     s.code = it.code;
     s.failure = it.failure;
     s.op = failed(it.failure) ? plan_op::failure : op_of(it.cls);
-    s.repeat = it.repeat;
+    // A step taken in passing leaves the repeat count to the next step, which sets it.
+    s.repeat = s.op <= plan_op::data ? it.repeat : 0;
     s.w = it.w;
     s.d = it.d;
     s.e = it.e;
@@ -183,91 +184,121 @@ struct planned_list {
 template <const auto& List>
 inline constexpr const format_plan& plan_of = planned_list<List>::plan;
 
-// The planned walk's state lives in the format state, by step index: current and item are the
+// The planned walk. Its state lives in the format state, by step index: current and item are the
 // indexes of the next and the last step interpreted, a group's body the index of its first step,
-// and the reversion point its group's index plus one (0 for none, as in the interpreter).
-//
-// Advances to the next step that needs the statement, as the interpreter advances through the
-// list: the current step again while its repeat count lasts (a step held over among them), else
-// the next one, taking groups, modes and positioning in passing. A failing item's status is
-// returned when the walk reaches it.
-inline status next_planned_step(format_state& f, const plan_step*& step) {
-    const plan_step* steps = f.plan->steps;
-    if (f.repeat >= 2) {
-        --f.repeat;
-        step = steps + f.item;
-        return status::ok;
+// and the reversion point its group's index plus one (0 for none, as in the interpreter). While a
+// transfer runs, the position (current, item, repeat and the data-item mark) is kept here, out of
+// the unit block, which every byte placed in the record could otherwise overwrite as far as the
+// compiler knows; store() puts it back before the transfer returns.
+struct plan_walk {
+    const plan_step* steps;
+    std::size_t current;
+    std::size_t item;
+    std::int32_t repeat;
+    bool data_item_met;
+
+    explicit plan_walk(const format_state& f)
+        : steps(f.plan->steps), current(f.current), item(f.item), repeat(f.repeat),
+          data_item_met(f.data_item_met) {}
+
+    void store(format_state& f) const {
+        f.current = current;
+        f.item = item;
+        f.repeat = repeat;
+        f.data_item_met = data_item_met;
     }
-    for (;;) {
-        const plan_step& s = steps[f.current];
-        f.item = f.current;
-        f.repeat = s.repeat;
+
+    // Advances to the next step that needs the statement, as the interpreter advances through
+    // the list: the current step again while its repeat count lasts (a step held over among
+    // them), else the next one, taking groups, modes and positioning (kept in `f`) in passing. A
+    // failing item's status is returned when the walk reaches it.
+    status next(format_state& f, const plan_step*& step) {
+        for (;;) {
+            const plan_step* s = nullptr;
+            if (repeat >= 2) {
+                --repeat;
+                s = steps + item;
+            } else {
+                s = steps + current;
+                item = current;
+                repeat = s->repeat; // 0 for a step taken in passing
+                ++current;
+            }
+            if (s->op <= plan_op::data) {
+                // Subtle: what the interpreter does when it meets the item is done again when a
+                // repeat or a hold takes the step again, which changes nothing: no other step has
+                // run in between to clear the data-item mark or move the current step.
+                if (s->op == plan_op::data) {
+                    data_item_met = true;
+                } else if (s->op == plan_op::format_end) {
+                    f.depth = 0;
+                    current = f.reversion != 0 ? f.reversion - 1 : 0;
+                }
+                step = s;
+                return status::ok;
+            }
+            if (auto st = pass(f, *s); failed(st))
+                return st;
+        }
+    }
+
+    // Holds the current step over to the next transfer call, as hold_item holds an item.
+    void hold() { repeat = repeat == 0 ? 2 : repeat + 1; }
+
+  private:
+    // A step taken in passing: a group, a mode, positioning, a format start inside the list, or
+    // the failure of an item that cannot be interpreted.
+    status pass(format_state& f, const plan_step& s) {
         switch (s.op) {
-        case plan_op::literal:
-        case plan_op::record_break:
-        case plan_op::suppress_advance:
-        case plan_op::colon:
-            ++f.current;
-            step = &s;
-            return status::ok;
-        case plan_op::data:
-            f.data_item_met = true;
-            ++f.current;
-            step = &s;
-            return status::ok;
-        case plan_op::format_end:
-            // As in the interpreter: back to the reversion point now.
-            f.depth = 0;
-            f.current = f.reversion != 0 ? f.reversion - 1 : 0;
-            step = &s;
-            return status::ok;
         case plan_op::restart:
             f.depth = 0;
-            f.data_item_met = false;
-            ++f.current;
-            continue;
+            data_item_met = false;
+            return status::ok;
         case plan_op::group_start:
             if (f.depth >= k_max_group_depth)
                 return status::format_syntax;
             if (f.depth == 0)
-                f.reversion = f.current + 1;
-            f.groups[static_cast<std::size_t>(f.depth)] = {s.count, f.current + 1};
+                f.reversion = item + 1;
+            f.groups[static_cast<std::size_t>(f.depth)] = {s.count, current};
             ++f.depth;
-            ++f.current;
-            continue;
+            return status::ok;
         case plan_op::group_end: {
             if (f.depth == 0)
                 return status::format_syntax;
             group_level& g = f.groups[static_cast<std::size_t>(f.depth - 1)];
             if (g.remaining <= 1) {
                 --f.depth;
-                ++f.current;
             } else {
                 --g.remaining;
-                f.current = g.body;
+                current = g.body;
             }
-            continue;
+            return status::ok;
         }
         case plan_op::sign_mode:
             f.plus_sign = s.flag;
-            ++f.current;
-            continue;
+            return status::ok;
         case plan_op::blank_mode:
             f.blanks_are_zeros = s.flag;
-            ++f.current;
-            continue;
+            return status::ok;
         case plan_op::scale_factor:
             f.scale = s.count;
-            ++f.current;
-            continue;
+            return status::ok;
         case plan_op::position:
-            ++f.current;
-            continue;
+            return status::ok;
         case plan_op::failure:
             return s.failure;
+        default:
+            return status::format_syntax;
         }
-        return status::format_syntax;
     }
+};
+
+// One step of the walk on the format state itself: for a caller that keeps no position of its own.
+inline status next_planned_step(format_state& f, const plan_step*& step) {
+    plan_walk w(f);
+    const status s = w.next(f, step);
+    w.store(f);
+    return s;
 }
 
 } // namespace omnidir

@@ -17,8 +17,6 @@ namespace {
 constexpr char k_cr = '\r';
 constexpr char k_lf = '\n';
 constexpr std::size_t k_min_growth = 512;
-// Room kept after the record for its terminator (CR, or CR LF).
-constexpr std::size_t k_terminator_room = 2;
 
 bool resize_buffer(unit_block& u, std::size_t size) {
     try {
@@ -115,19 +113,11 @@ std::ptrdiff_t for__write_output(unit_block* u, const char* bytes, std::size_t c
     return r.bytes;
 }
 
-status start_output_record(unit_block& u) {
-    const std::size_t start = u.cc == carriage_control::console ? k_console_reserve : 0;
-    const std::size_t end = start + u.record_length;
-    if (!resize_buffer(u, end + k_terminator_room))
-        return status::insufficient_memory;
-    // No blank fill: literals and fields are placed one after another, so every byte up to the
-    // high-water mark is written before the record goes out (there is no tab positioning).
-    u.record_start = u.position = u.high_water = start;
-    u.record_end = end;
-    return status::ok;
+bool enlarge_record_buffer(unit_block& u, std::size_t size) {
+    return resize_buffer(u, size);
 }
 
-status grow_record(unit_block& u, std::size_t needed) {
+status extend_record(unit_block& u, std::size_t needed) {
     if (u.position + needed <= u.record_end)
         return status::ok;
     if (!u.extendable)

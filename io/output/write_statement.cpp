@@ -164,72 +164,83 @@ status place_two_decimals(unit_block& u, std::uint32_t bits, std::int32_t w) {
 
 // The transfer over the plan: the interpreter's walk and the statement's actions of
 // for_write_seq_fmt_xmit below, step for step, with each item decoded when the plan was made.
+// The walk's position is stored back in the format state before every return.
 status transfer_planned(control_block& cb, unit_block& u, descriptor_cursor dc) {
     format_state& f = u.fmt;
+    plan_walk walk(f);
     for (;;) {
         const plan_step* step = nullptr;
-        if (auto s = next_planned_step(f, step); failed(s))
+        if (auto s = walk.next(f, step); failed(s)) {
+            walk.store(f);
             return fail(u, s);
+        }
+        status s = status::ok;
         switch (step->op) {
         case plan_op::literal:
-            if (auto s =
-                    place_text(u, reinterpret_cast<const char*>(f.list + step->text), step->length);
-                failed(s))
-                return fail(u, s);
-            continue;
+            s = place_text(u, reinterpret_cast<const char*>(f.list + step->text), step->length);
+            break;
         case plan_op::record_break:
-            if (auto s = write_record(u); failed(s))
-                return fail(u, s);
-            continue;
+            s = write_record(u);
+            break;
         case plan_op::suppress_advance:
             mark_pending(u);
-            continue;
+            break;
         case plan_op::colon:
         case plan_op::format_end: {
             const std::uint8_t next = next_pair_type(dc);
-            if (next == data_type::end_of_list)
+            if (next == data_type::end_of_list) {
+                walk.store(f);
                 return end_statement(cb, u);
+            }
             if (next == data_type::more_calls) {
-                hold_item(f);
+                walk.hold();
+                walk.store(f);
                 return status::ok;
             }
             if (step->op == plan_op::colon)
-                continue;
-            if (!f.data_item_met)
-                return fail(u, status::infinite_format_loop);
-            f.data_item_met = false;
-            if (auto s = write_record(u); failed(s))
-                return fail(u, s);
-            continue;
+                break;
+            if (!walk.data_item_met) {
+                s = status::infinite_format_loop;
+                break;
+            }
+            walk.data_item_met = false;
+            s = write_record(u);
+            break;
         }
         case plan_op::data: {
             std::uint32_t bits = 0;
-            status s = status::ok;
             if (step->two_decimals && f.scale == 0 && !f.plus_sign && take_real_value(dc, bits)) {
-                s = place_two_decimals(u, bits, step->w);
-            } else {
-                list_item item;
-                if (s = for__desc_ret_item(dc, item); failed(s))
-                    return fail(u, s);
-                if (item.type == data_type::more_calls) {
-                    hold_item(f);
-                    return status::ok;
-                }
-                if (item.type == data_type::end_of_list)
-                    return end_statement(cb, u);
-                f.code = step->code;
-                f.w = step->w;
-                f.d = step->d;
-                f.e = step->e;
-                s = place_field(u, item, f);
+                s = settle_field(u, place_two_decimals(u, bits, step->w));
+                break;
             }
-            if (s = settle_field(u, s); failed(s))
-                return fail(u, s);
-            continue;
+            const std::uint8_t next = next_pair_type(dc);
+            if (next == data_type::end_of_list) {
+                walk.store(f);
+                return end_statement(cb, u);
+            }
+            if (next == data_type::more_calls) {
+                walk.hold();
+                walk.store(f);
+                return status::ok;
+            }
+            list_item item;
+            if (s = for__desc_ret_item(dc, item); failed(s))
+                break;
+            f.code = step->code;
+            f.w = step->w;
+            f.d = step->d;
+            f.e = step->e;
+            s = settle_field(u, place_field(u, item, f));
+            break;
         }
         default:
             // The walk stops at no other step.
-            return fail(u, status::format_syntax);
+            s = status::format_syntax;
+            break;
+        }
+        if (failed(s)) {
+            walk.store(f);
+            return fail(u, s);
         }
     }
 }
@@ -281,7 +292,7 @@ status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t fla
     unit_block* u = nullptr;
     if (auto s = begin_write(cb, unit, flags, plan.list, &plan, u); u == nullptr)
         return s;
-    return for_write_seq_fmt_xmit(cb, descriptor, args);
+    return transfer_planned(cb, *u, {descriptor, args});
 }
 
 status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
