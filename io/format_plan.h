@@ -40,11 +40,11 @@ struct plan_step {
     bool flag = false;       // sign mode: a plus sign; blank mode: blanks read as zeros
     std::int32_t repeat = 0; // as the interpreter loads it, holding over included
     std::int32_t w = 0;
-    std::int32_t d = 0;
-    std::int32_t e = 0;
-    std::int32_t count = 0;   // group start: repetitions (at least 1); scale factor: the factor
+    std::uint8_t d = 0;
+    std::uint8_t e = 0;
+    std::uint16_t length = 0; // literal: length of the text
     std::uint32_t text = 0;   // literal: offset of the text in the list
-    std::uint32_t length = 0; // literal: length of the text
+    std::int32_t count = 0;   // group start: repetitions (at least 1); scale factor: the factor
     status failure = status::ok;
 };
 
@@ -108,8 +108,8 @@ constexpr plan_step step_of(const decoded_item& it, std::size_t offset) {
     // A step taken in passing leaves the repeat count to the next step, which sets it.
     s.repeat = s.op <= plan_op::data ? it.repeat : 0;
     s.w = it.w;
-    s.d = it.d;
-    s.e = it.e;
+    s.d = static_cast<std::uint8_t>(it.d);
+    s.e = static_cast<std::uint8_t>(it.e);
     switch (s.op) {
     case plan_op::literal:
         s.text = static_cast<std::uint32_t>(offset + 4);
@@ -208,36 +208,45 @@ struct plan_walk {
         f.data_item_met = data_item_met;
     }
 
+    // The next step to act on: the current one again while its repeat count lasts (a step held
+    // over among them), else the next one, which the caller then meets (`met_end`, the data-item
+    // mark) or passes (`pass`) as its class asks.
+    const plan_step& take() {
+        if (repeat >= 2) {
+            --repeat;
+            return steps[item];
+        }
+        const plan_step& s = steps[current];
+        item = current;
+        repeat = s.repeat; // 0 for a step taken in passing
+        ++current;
+        return s;
+    }
+
+    // What the interpreter does at the format end: back to the reversion point now.
+    // Subtle: a repeat or a hold that takes a stop again does again what meeting it did, which
+    // changes nothing: no other step has run in between to clear the data-item mark or move the
+    // current step.
+    void met_end(format_state& f) {
+        f.depth = 0;
+        current = f.reversion != 0 ? f.reversion - 1 : 0;
+    }
+
     // Advances to the next step that needs the statement, as the interpreter advances through
-    // the list: the current step again while its repeat count lasts (a step held over among
-    // them), else the next one, taking groups, modes and positioning (kept in `f`) in passing. A
-    // failing item's status is returned when the walk reaches it.
+    // the list, taking groups, modes and positioning (kept in `f`) in passing. A failing item's
+    // status is returned when the walk reaches it.
     status next(format_state& f, const plan_step*& step) {
         for (;;) {
-            const plan_step* s = nullptr;
-            if (repeat >= 2) {
-                --repeat;
-                s = steps + item;
-            } else {
-                s = steps + current;
-                item = current;
-                repeat = s->repeat; // 0 for a step taken in passing
-                ++current;
-            }
-            if (s->op <= plan_op::data) {
-                // Subtle: what the interpreter does when it meets the item is done again when a
-                // repeat or a hold takes the step again, which changes nothing: no other step has
-                // run in between to clear the data-item mark or move the current step.
-                if (s->op == plan_op::data) {
+            const plan_step& s = take();
+            if (s.op <= plan_op::data) {
+                if (s.op == plan_op::data)
                     data_item_met = true;
-                } else if (s->op == plan_op::format_end) {
-                    f.depth = 0;
-                    current = f.reversion != 0 ? f.reversion - 1 : 0;
-                }
-                step = s;
+                else if (s.op == plan_op::format_end)
+                    met_end(f);
+                step = &s;
                 return status::ok;
             }
-            if (auto st = pass(f, *s); failed(st))
+            if (auto st = pass(f, s); failed(st))
                 return st;
         }
     }
@@ -245,7 +254,6 @@ struct plan_walk {
     // Holds the current step over to the next transfer call, as hold_item holds an item.
     void hold() { repeat = repeat == 0 ? 2 : repeat + 1; }
 
-  private:
     // A step taken in passing: a group, a mode, positioning, a format start inside the list, or
     // the failure of an item that cannot be interpreted.
     status pass(format_state& f, const plan_step& s) {

@@ -169,15 +169,11 @@ status transfer_planned(control_block& cb, unit_block& u, descriptor_cursor dc) 
     format_state& f = u.fmt;
     plan_walk walk(f);
     for (;;) {
-        const plan_step* step = nullptr;
-        if (auto s = walk.next(f, step); failed(s)) {
-            walk.store(f);
-            return fail(u, s);
-        }
+        const plan_step& step = walk.take();
         status s = status::ok;
-        switch (step->op) {
+        switch (step.op) {
         case plan_op::literal:
-            s = place_text(u, reinterpret_cast<const char*>(f.list + step->text), step->length);
+            s = place_text(u, reinterpret_cast<const char*>(f.list + step.text), step.length);
             break;
         case plan_op::record_break:
             s = write_record(u);
@@ -185,8 +181,10 @@ status transfer_planned(control_block& cb, unit_block& u, descriptor_cursor dc) 
         case plan_op::suppress_advance:
             mark_pending(u);
             break;
-        case plan_op::colon:
-        case plan_op::format_end: {
+        case plan_op::format_end:
+            walk.met_end(f);
+            [[fallthrough]];
+        case plan_op::colon: {
             const std::uint8_t next = next_pair_type(dc);
             if (next == data_type::end_of_list) {
                 walk.store(f);
@@ -197,7 +195,7 @@ status transfer_planned(control_block& cb, unit_block& u, descriptor_cursor dc) 
                 walk.store(f);
                 return status::ok;
             }
-            if (step->op == plan_op::colon)
+            if (step.op == plan_op::colon)
                 break;
             if (!walk.data_item_met) {
                 s = status::infinite_format_loop;
@@ -208,9 +206,10 @@ status transfer_planned(control_block& cb, unit_block& u, descriptor_cursor dc) 
             break;
         }
         case plan_op::data: {
+            walk.data_item_met = true;
             std::uint32_t bits = 0;
-            if (step->two_decimals && f.scale == 0 && !f.plus_sign && take_real_value(dc, bits)) {
-                s = settle_field(u, place_two_decimals(u, bits, step->w));
+            if (step.two_decimals && f.scale == 0 && !f.plus_sign && take_real_value(dc, bits)) {
+                s = settle_field(u, place_two_decimals(u, bits, step.w));
                 break;
             }
             const std::uint8_t next = next_pair_type(dc);
@@ -226,16 +225,16 @@ status transfer_planned(control_block& cb, unit_block& u, descriptor_cursor dc) 
             list_item item;
             if (s = for__desc_ret_item(dc, item); failed(s))
                 break;
-            f.code = step->code;
-            f.w = step->w;
-            f.d = step->d;
-            f.e = step->e;
+            f.code = step.code;
+            f.w = step.w;
+            f.d = step.d;
+            f.e = step.e;
             s = settle_field(u, place_field(u, item, f));
             break;
         }
         default:
-            // The walk stops at no other step.
-            s = status::format_syntax;
+            // Groups, modes, positioning; an item that fails.
+            s = walk.pass(f, step);
             break;
         }
         if (failed(s)) {
