@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <stdexcept>
 
 #include "runtime/line_feed_table.h"
@@ -90,19 +89,19 @@ status put_list(unit_block& u) {
 std::ptrdiff_t for__write_output(unit_block* u, const char* bytes, std::size_t count) {
     const platform::handle h = u != nullptr ? u->h : platform::k_stdout;
     platform::io_result r{};
-    {
+    if (u != nullptr && u->disk_file) {
         // Subtle: a disk file waits for no other party, so its record is written whole (or
         // taken back) with the run lock kept; a console event ending the run between two parts
         // of a short write would leave the file ending inside the record.
-        std::optional<blocking_call> wait;
-        if (u == nullptr || !u->disk_file)
-            wait.emplace();
         r = platform::write_all(h, bytes, count);
-        if (r.bytes < 0 && r.partial > 0 && u != nullptr && u->disk_file) {
+        if (r.bytes < 0 && r.partial > 0) {
             // Part of the record went out (a full disk, the file-size limit): it is taken back,
             // so that the file holds whole records only. The write's own failure is reported.
             platform::cut_back(h, r.partial);
         }
+    } else {
+        const blocking_call wait;
+        r = platform::write_all(h, bytes, count);
     }
     if (r.bytes < 0) {
         give_way_to_hang_up(h);

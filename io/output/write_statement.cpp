@@ -149,7 +149,8 @@ status settle_field(unit_block& u, status s) {
 
 // The fixed field of width 7 or 8 with 2 decimals, scale 0 and no plus sign, rendered as
 // for__format_value renders it: the fast field, else the exact one.
-status place_two_decimals(unit_block& u, std::uint32_t bits, std::int32_t w) {
+[[gnu::always_inline]] inline status place_two_decimals(unit_block& u, std::uint32_t bits,
+                                                        std::int32_t w) {
     const auto n = static_cast<std::size_t>(w);
     if (auto s = grow_record(u, n); failed(s))
         return s;
@@ -165,7 +166,8 @@ status place_two_decimals(unit_block& u, std::uint32_t bits, std::int32_t w) {
 // The transfer over the plan: the interpreter's walk and the statement's actions of
 // for_write_seq_fmt_xmit below, step for step, with each item decoded when the plan was made.
 // The walk's position is stored back in the format state before every return.
-status transfer_planned(control_block& cb, unit_block& u, descriptor_cursor dc) {
+[[gnu::always_inline]] inline status transfer_planned(control_block& cb, unit_block& u,
+                                                      descriptor_cursor dc) {
     format_state& f = u.fmt;
     plan_walk walk(f);
     for (;;) {
