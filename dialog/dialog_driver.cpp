@@ -55,13 +55,13 @@ void dialog_driver() {
 
     control_block cb;
     for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
-                      dialog::FMTOPN.data());
+                      plan_of<dialog::FMTOPN>);
 
     if (NYES(&NYES_ARGUMENT) == 1) {
         IFILE = 1;
         cb.word0 = 0;
         for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_no_items_end.data(),
-                          nullptr, dialog::FMTFIL.data());
+                          nullptr, plan_of<dialog::FMTFIL>);
         cb.word0 = 0;
         const arg_slot name_args[] = {k_name_width, address_slot(FNAME.data())};
         for_read_seq_fmt(cb, k_console_input, k_dialog_flags, dialog::k_text_end.data(), name_args,
@@ -72,7 +72,7 @@ void dialog_driver() {
         for_open(cb, k_log_file, k_dialog_flags, dialog::k_open_keywords.data(), open_values);
         cb.word0 = 0;
         for_write_seq_fmt(cb, k_log_file, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
-                          dialog::FMTHDR.data());
+                          plan_of<dialog::FMTHDR>);
     } else {
         IFILE = 0;
     }
@@ -80,7 +80,7 @@ void dialog_driver() {
     for (;;) {
         cb.word0 = 0;
         for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_no_items_end.data(),
-                          nullptr, dialog::FMTASK.data());
+                          nullptr, plan_of<dialog::FMTASK>);
         cb.word0 = 0;
         const arg_slot beamw_ref[] = {address_slot(&BEAMW)};
         const arg_slot theta_ref[] = {address_slot(&THETA)};
@@ -97,18 +97,18 @@ void dialog_driver() {
             const arg_slot beamw_value[] = {value_slot(BEAMW)};
             const arg_slot theta_value[] = {value_slot(THETA)};
             for_write_seq_fmt(cb, k_log_file, k_dialog_flags, dialog::k_real_value_more.data(),
-                              beamw_value, dialog::FMTECH.data());
+                              beamw_value, plan_of<dialog::FMTECH>);
             for_write_seq_fmt_xmit(cb, dialog::k_real_value_end.data(), theta_value);
         }
         DIRDB = estimate_or_end_run(BEAMW, THETA, DTR);
         const arg_slot result[] = {value_slot(DIRDB)};
         cb.word0 = 0;
         for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_real_value_end.data(),
-                          result, dialog::FMTRES.data());
+                          result, plan_of<dialog::FMTRES>);
         if (IFILE == 1) {
             cb.word0 = 0;
             for_write_seq_fmt(cb, k_log_file, k_dialog_flags, dialog::k_real_value_end.data(),
-                              result, dialog::FMTRES.data());
+                              result, plan_of<dialog::FMTRES>);
         }
     }
     for_stop_core(nullptr, 0, k_dialog_flags, 0, false);

@@ -7,70 +7,29 @@
 #include "runtime/item_descriptor.h"
 
 namespace omnidir {
-namespace {
-
-std::uint32_t word_at(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint16_t half_at(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-// Flag bits 0-3 of byte 1 mark operands computed at run time, which no list of this system uses.
-constexpr std::uint8_t k_runtime_operand_flags = 0x0F;
-
-} // namespace
 
 status for__interp_fmt(format_state& f) {
     for (;;) {
         const std::uint8_t* at = f.list + f.current;
-        const std::uint8_t code = at[0];
-        const item_properties p = properties_of(code);
+        const decoded_item it = decode_item(at);
         f.item = f.current;
-        f.code = code;
-        f.cls = p.cls;
-        f.repeat = 0;
-        f.w = f.d = f.e = 0;
-
-        if (p.layout == operand_layout::undefined)
-            return status::internal_consistency;
-        if (p.cls == item_class::invalid)
-            return status::format_syntax;
-        std::uint16_t count = 0;
-        switch (p.layout) {
-        case operand_layout::count:
-            count = half_at(at + 2);
-            f.repeat = count;
-            break;
-        case operand_layout::length:
-            f.literal_length = half_at(at + 2);
+        f.code = it.code;
+        f.cls = it.cls;
+        f.repeat = it.repeat;
+        f.w = it.w;
+        f.d = it.d;
+        f.e = it.e;
+        if (failed(it.failure))
+            return it.failure;
+        if (it.cls == item_class::literal) {
+            f.literal_length = it.literal_length;
             f.literal = reinterpret_cast<const char*>(at + 4);
-            break;
-        case operand_layout::long_form:
-            if ((at[1] & k_runtime_operand_flags) != 0)
-                return status::format_syntax;
-            f.repeat = static_cast<std::int32_t>(word_at(at + 4));
-            f.w = static_cast<std::int32_t>(word_at(at + 8));
-            f.d = at[3];
-            f.e = at[2];
-            break;
-        case operand_layout::short_form:
-            f.repeat = at[1];
-            f.w = at[2];
-            f.d = at[3];
-            break;
-        case operand_layout::none:
-        case operand_layout::undefined:
-            break;
         }
+        const std::uint16_t count = it.count;
+        const std::size_t size = it.size;
+        const std::uint8_t code = it.code;
 
-        std::size_t size = p.size;
-        if (p.cls == item_class::literal)
-            size = 4 + padded4(f.literal_length);
-
-        switch (p.cls) {
+        switch (it.cls) {
         case item_class::format_start:
             f.depth = 0;
             f.data_item_met = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "runtime/format_state.h"
+#include "runtime/status.h"
 
 namespace omnidir {
 
@@ -88,12 +89,87 @@ constexpr item_properties properties_of(std::uint8_t code) {
     return {L::none, 4, C::invalid};
 }
 
-// Item builders. Each returns the item's bytes; format_list joins them between a format start
-// and a format end.
+constexpr std::uint32_t word_at(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+constexpr std::uint16_t half_at(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
 constexpr std::size_t padded4(std::size_t n) {
     return (n + 3) / 4 * 4;
 }
 
+// Flag bits 0-3 of byte 1 mark operands computed at run time, which no list of this system uses.
+constexpr std::uint8_t k_runtime_operand_flags = 0x0F;
+
+// One item as its bytes give it: its class, its operands by its layout, and the bytes it takes
+// (a literal its header and its padded text). `failure` is the status of an item that cannot be
+// interpreted; its other fields are then left as far as the decoding got.
+struct decoded_item {
+    status failure = status::ok;
+    item_class cls = item_class::invalid;
+    std::uint8_t code = 0;
+    std::int32_t repeat = 0;
+    std::int32_t w = 0;
+    std::int32_t d = 0;
+    std::int32_t e = 0;
+    std::uint16_t count = 0;          // the count operand (record break, group, scale, position)
+    std::uint16_t literal_length = 0; // a literal's text, which follows its header
+    std::size_t size = 0;
+};
+
+// Decodes the item at `at`. Shared by the interpreter, which decodes an item each time it meets
+// it, and the format plan, which decodes each item once.
+constexpr decoded_item decode_item(const std::uint8_t* at) {
+    decoded_item it;
+    it.code = at[0];
+    const item_properties p = properties_of(it.code);
+    it.cls = p.cls;
+    it.size = p.size;
+    if (p.layout == operand_layout::undefined) {
+        it.failure = status::internal_consistency;
+        return it;
+    }
+    if (p.cls == item_class::invalid) {
+        it.failure = status::format_syntax;
+        return it;
+    }
+    switch (p.layout) {
+    case operand_layout::count:
+        it.count = half_at(at + 2);
+        it.repeat = it.count;
+        break;
+    case operand_layout::length:
+        it.literal_length = half_at(at + 2);
+        it.size = 4 + padded4(it.literal_length);
+        break;
+    case operand_layout::long_form:
+        if ((at[1] & k_runtime_operand_flags) != 0) {
+            it.failure = status::format_syntax;
+            return it;
+        }
+        it.repeat = static_cast<std::int32_t>(word_at(at + 4));
+        it.w = static_cast<std::int32_t>(word_at(at + 8));
+        it.d = at[3];
+        it.e = at[2];
+        break;
+    case operand_layout::short_form:
+        it.repeat = at[1];
+        it.w = at[2];
+        it.d = at[3];
+        break;
+    case operand_layout::none:
+    case operand_layout::undefined:
+        break;
+    }
+    return it;
+}
+
+// Item builders. Each returns the item's bytes; format_list joins them between a format start
+// and a format end.
 template <std::size_t N>
 using item_bytes = std::array<std::uint8_t, N>;
 

@@ -30,6 +30,8 @@ enum class item_class : std::uint8_t {
 
 constexpr int k_max_group_depth = 8;
 
+struct format_plan;
+
 struct group_level {
     int remaining;    // repetitions of the body still to run
     std::size_t body; // offset of the first item of the body
@@ -55,6 +57,9 @@ struct format_state {
     bool data_item_met = false;
     bool plus_sign = false;
     bool blanks_are_zeros = false;
+    // The list's plan when the statement walks one (io/format_plan.h): the positions above are
+    // then step indexes. Null: the interpreter walks the list itself.
+    const format_plan* plan = nullptr;
 
     // The state of a statement that begins to walk `format_list`: every field as constructed
     // (a field added above belongs here too), save the group levels, which are not cleared: a
@@ -72,6 +77,12 @@ struct format_state {
         depth = 0;
         reversion = 0;
         data_item_met = plus_sign = blanks_are_zeros = false;
+        plan = nullptr;
+    }
+    // The same for a statement that walks the plan of its list.
+    void begin(const std::uint8_t* format_list, const format_plan& p) {
+        begin(format_list);
+        plan = &p;
     }
 };
 

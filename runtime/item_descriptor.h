@@ -81,6 +81,18 @@ struct list_item {
 // type 1 or 2 and leaves the cursors where they are.
 status for__desc_ret_item(descriptor_cursor& c, list_item& item);
 
+// The next pair when it is a single-precision real passed by value, the output statements' own
+// item: its bits taken and both cursors advanced, as for__desc_ret_item takes it. False, with
+// nothing taken, for any other pair.
+inline bool take_real_value(descriptor_cursor& c, std::uint32_t& bits) {
+    if (c.pairs[0] != data_type::real4 || c.pairs[1] != transfer_mode::by_value)
+        return false;
+    bits = static_cast<std::uint32_t>(c.args[0]);
+    c.args += 1;
+    c.pairs += 2;
+    return true;
+}
+
 // The type of the next pair, without consuming it.
 inline std::uint8_t next_pair_type(const descriptor_cursor& c) {
     return c.pairs[0];

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <stdexcept>
 
 #include "runtime/line_feed_table.h"
@@ -17,8 +16,6 @@ namespace {
 constexpr char k_cr = '\r';
 constexpr char k_lf = '\n';
 constexpr std::size_t k_min_growth = 512;
-// Room kept after the record for its terminator (CR, or CR LF).
-constexpr std::size_t k_terminator_room = 2;
 
 bool resize_buffer(unit_block& u, std::size_t size) {
     try {
@@ -92,19 +89,19 @@ status put_list(unit_block& u) {
 std::ptrdiff_t for__write_output(unit_block* u, const char* bytes, std::size_t count) {
     const platform::handle h = u != nullptr ? u->h : platform::k_stdout;
     platform::io_result r{};
-    {
+    if (u != nullptr && u->disk_file) {
         // Subtle: a disk file waits for no other party, so its record is written whole (or
         // taken back) with the run lock kept; a console event ending the run between two parts
         // of a short write would leave the file ending inside the record.
-        std::optional<blocking_call> wait;
-        if (u == nullptr || !u->disk_file)
-            wait.emplace();
         r = platform::write_all(h, bytes, count);
-        if (r.bytes < 0 && r.partial > 0 && u != nullptr && u->disk_file) {
+        if (r.bytes < 0 && r.partial > 0) {
             // Part of the record went out (a full disk, the file-size limit): it is taken back,
             // so that the file holds whole records only. The write's own failure is reported.
             platform::cut_back(h, r.partial);
         }
+    } else {
+        const blocking_call wait;
+        r = platform::write_all(h, bytes, count);
     }
     if (r.bytes < 0) {
         give_way_to_hang_up(h);
@@ -115,19 +112,11 @@ std::ptrdiff_t for__write_output(unit_block* u, const char* bytes, std::size_t c
     return r.bytes;
 }
 
-status start_output_record(unit_block& u) {
-    const std::size_t start = u.cc == carriage_control::console ? k_console_reserve : 0;
-    const std::size_t end = start + u.record_length;
-    if (!resize_buffer(u, end + k_terminator_room))
-        return status::insufficient_memory;
-    // No blank fill: literals and fields are placed one after another, so every byte up to the
-    // high-water mark is written before the record goes out (there is no tab positioning).
-    u.record_start = u.position = u.high_water = start;
-    u.record_end = end;
-    return status::ok;
+bool enlarge_record_buffer(unit_block& u, std::size_t size) {
+    return resize_buffer(u, size);
 }
 
-status grow_record(unit_block& u, std::size_t needed) {
+status extend_record(unit_block& u, std::size_t needed) {
     if (u.position + needed <= u.record_end)
         return status::ok;
     if (!u.extendable)

@@ -1,5 +1,6 @@
 // The output statement protocol: begin and transfer calls over format item lists, on a unit
-// connected to a file of the fake system, compared byte for byte.
+// connected to a file of the fake system, compared byte for byte; every case on both paths, the
+// interpreter over the list's bytes and the plan made from them.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "runtime/open_close.h"
 #include "runtime/unit_table.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/format_paths.h"
 
 namespace omnidir {
 namespace {
@@ -18,7 +20,9 @@ constexpr std::int32_t k_unit = 21;
 constexpr const std::uint8_t* k_no_items = dialog::k_no_items_end.data();
 constexpr const std::uint8_t* k_more_calls = dialog::k_no_items_more.data();
 
-class WriteStatement : public ::testing::Test {
+using fake::format_path;
+
+class WriteStatement : public ::testing::TestWithParam<format_path> {
   protected:
     void SetUp() override {
         setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
@@ -28,25 +32,29 @@ class WriteStatement : public ::testing::Test {
     }
     void TearDown() override { unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY"); }
     const std::string& contents() { return sys_.contents(path_); }
-    status begin(const std::uint8_t* desc, const arg_slot* args, const std::uint8_t* fmt) {
-        return for_write_seq_fmt(cb_, k_unit, k_dialog_flags, desc, args, fmt);
+    template <std::size_t N>
+    status begin(const std::uint8_t* desc, const arg_slot* args,
+                 const std::array<std::uint8_t, N>& fmt) {
+        return fake::begin_write_on(GetParam(), cb_, k_unit, k_dialog_flags, desc, args, fmt.data(),
+                                    N, plan_);
     }
 
     fake::system sys_;
     control_block cb_;
     std::string path_ = "write.txt";
+    fake::run_time_plan plan_;
 };
 
-TEST_F(WriteStatement, HeaderIsFiveRecords) {
-    begin(k_no_items, nullptr, dialog::FMTHDR.data());
+TEST_P(WriteStatement, HeaderIsFiveRecords) {
+    begin(k_no_items, nullptr, dialog::FMTHDR);
     EXPECT_EQ(contents(), "\r\n Omnidirectional directivity from beamwidth\r\n\r\n"
                           " Supplement to Corvantis by Halbrecht\r\n\r\n");
 }
 
-TEST_F(WriteStatement, LiteralBetweenTwoFieldsIsPlacedDuringTheFirstCall) {
+TEST_P(WriteStatement, LiteralBetweenTwoFieldsIsPlacedDuringTheFirstCall) {
     const arg_slot first[] = {value_slot(30.0f)};
     const arg_slot second[] = {value_slot(90.0f)};
-    begin(dialog::k_real_value_more.data(), first, dialog::FMTECH.data());
+    begin(dialog::k_real_value_more.data(), first, dialog::FMTECH);
     ASSERT_NE(cb_.unit, nullptr);
     const unit_block& u = *cb_.unit;
     const std::string so_far(u.buffer.data() + u.record_start, u.high_water - u.record_start);
@@ -56,53 +64,53 @@ TEST_F(WriteStatement, LiteralBetweenTwoFieldsIsPlacedDuringTheFirstCall) {
     EXPECT_EQ(contents(), " Omnidirectional beamwidth:    30.00 Pointing (Theta):   90.00\r\n");
 }
 
-TEST_F(WriteStatement, ListEndingBeforeADataItemStopsTheFormatThere) {
+TEST_P(WriteStatement, ListEndingBeforeADataItemStopsTheFormatThere) {
     const arg_slot first[] = {value_slot(12.5f)};
-    begin(dialog::k_real_value_end.data(), first, dialog::FMTECH.data());
+    begin(dialog::k_real_value_end.data(), first, dialog::FMTECH);
     EXPECT_EQ(contents(), " Omnidirectional beamwidth:    12.50 Pointing (Theta): \r\n");
 }
 
-TEST_F(WriteStatement, MoreCallsPairWithNoItemLeavesTheFormatWhereItIs) {
+TEST_P(WriteStatement, MoreCallsPairWithNoItemLeavesTheFormatWhereItIs) {
     const arg_slot value[] = {value_slot(5.64f)};
-    begin(k_more_calls, nullptr, dialog::FMTRES.data());
+    begin(k_more_calls, nullptr, dialog::FMTRES);
     for_write_seq_fmt_xmit(cb_, k_more_calls, nullptr);
     for_write_seq_fmt_xmit(cb_, dialog::k_real_value_end.data(), value);
     EXPECT_EQ(contents(), " Omni pattern directivity:       5.64\r\n");
 }
 
-TEST_F(WriteStatement, FormatEndWithItemsLeftRevertsAndWritesARecord) {
+TEST_P(WriteStatement, FormatEndWithItemsLeftRevertsAndWritesARecord) {
     static constexpr auto fmt = format_list(literal(" v="), fixed(6, 1));
     const arg_slot a[] = {value_slot(1.0f)};
     const arg_slot b[] = {value_slot(2.0f)};
-    begin(dialog::k_real_value_more.data(), a, fmt.data());
+    begin(dialog::k_real_value_more.data(), a, fmt);
     for_write_seq_fmt_xmit(cb_, dialog::k_real_value_end.data(), b);
     EXPECT_EQ(contents(), " v=   1.0\r\n v=   2.0\r\n");
 }
 
-TEST_F(WriteStatement, AsteriskFieldIsWrittenSilently) {
+TEST_P(WriteStatement, AsteriskFieldIsWrittenSilently) {
     const arg_slot a[] = {value_slot(30.0f)};
     const arg_slot b[] = {value_slot(12345.0f)};
-    begin(dialog::k_real_value_more.data(), a, dialog::FMTECH.data());
+    begin(dialog::k_real_value_more.data(), a, dialog::FMTECH);
     for_write_seq_fmt_xmit(cb_, dialog::k_real_value_end.data(), b);
     EXPECT_EQ(contents(), " Omnidirectional beamwidth:    30.00 Pointing (Theta): *******\r\n");
 }
 
-TEST_F(WriteStatement, FormatWithoutDataItemsAndItemsLeftIsAnInfiniteLoop) {
+TEST_P(WriteStatement, FormatWithoutDataItemsAndItemsLeftIsAnInfiniteLoop) {
     static constexpr auto fmt = format_list(literal(" only text"));
     const arg_slot a[] = {value_slot(1.0f)};
     try {
-        begin(dialog::k_real_value_end.data(), a, fmt.data());
+        begin(dialog::k_real_value_end.data(), a, fmt);
         FAIL() << "the statement did not end the run";
     } catch (const fake::run_ended& e) {
         EXPECT_EQ(e.status, code_of(status::infinite_format_loop));
     }
 }
 
-TEST_F(WriteStatement, FixedFieldGivenAnItemThatIsNotARealIsAMismatch) {
+TEST_P(WriteStatement, FixedFieldGivenAnItemThatIsNotARealIsAMismatch) {
     const char text[] = "abc";
     const arg_slot a[] = {3, address_slot(text)};
     try {
-        begin(dialog::k_text_end.data(), a, dialog::FMTRES.data());
+        begin(dialog::k_text_end.data(), a, dialog::FMTRES);
         FAIL() << "the statement did not end the run";
     } catch (const fake::run_ended& e) {
         EXPECT_EQ(e.status, code_of(status::format_type_mismatch));
@@ -110,6 +118,74 @@ TEST_F(WriteStatement, FixedFieldGivenAnItemThatIsNotARealIsAMismatch) {
     // The literal before the field was in the record, which a failed statement does not write.
     EXPECT_EQ(contents(), "");
 }
+
+TEST_P(WriteStatement, RecordBreakWithACountWritesThatManyRecords) {
+    static constexpr auto fmt = format_list(literal(" a"), record_break(2), literal(" b"));
+    begin(k_no_items, nullptr, fmt);
+    EXPECT_EQ(contents(), " a\r\n\r\n b\r\n");
+}
+
+TEST_P(WriteStatement, ColonEndsTheFormatWhereTheListEnds) {
+    static constexpr auto fmt = format_list(literal(" x="), fixed(5, 1), colon(), literal(" tail"));
+    const arg_slot a[] = {value_slot(1.5f)};
+    begin(dialog::k_real_value_end.data(), a, fmt);
+    EXPECT_EQ(contents(), " x=  1.5\r\n");
+}
+
+TEST_P(WriteStatement, FormatEndHeldOverACallEndsOrRevertsByTheNextCall) {
+    const arg_slot a[] = {value_slot(5.64f)};
+    const arg_slot b[] = {value_slot(-3.17f)};
+    begin(dialog::k_real_value_more.data(), a, dialog::FMTRES);
+    for_write_seq_fmt_xmit(cb_, k_no_items, nullptr);
+    EXPECT_EQ(contents(), " Omni pattern directivity:       5.64\r\n");
+    begin(dialog::k_real_value_more.data(), a, dialog::FMTRES);
+    for_write_seq_fmt_xmit(cb_, dialog::k_real_value_end.data(), b);
+    EXPECT_EQ(contents(), " Omni pattern directivity:       5.64\r\n"
+                          " Omni pattern directivity:       5.64\r\n"
+                          " Omni pattern directivity:      -3.17\r\n");
+}
+
+TEST_P(WriteStatement, GroupRepeatsAndReversionReturnsToIt) {
+    static constexpr auto fmt =
+        format_list(group_start(2), literal(" v"), fixed(6, 2), group_end());
+    const arg_slot a[] = {value_slot(1.0f)};
+    const arg_slot b[] = {value_slot(2.0f)};
+    const arg_slot c[] = {value_slot(3.0f)};
+    begin(dialog::k_real_value_more.data(), a, fmt);
+    for_write_seq_fmt_xmit(cb_, dialog::k_real_value_more.data(), b);
+    for_write_seq_fmt_xmit(cb_, dialog::k_real_value_end.data(), c);
+    // The literal before the data item that finds the list ended is written with the record.
+    EXPECT_EQ(contents(), " v  1.00 v  2.00\r\n v  3.00 v\r\n");
+}
+
+TEST_P(WriteStatement, PlusSignModeTakesTheDialogsFieldOffItsFastPath) {
+    static constexpr auto fmt =
+        format_list(short_item(0x3B), fixed(7, 2), short_item(0x3A), fixed(7, 2));
+    const arg_slot a[] = {value_slot(5.64f)};
+    const arg_slot b[] = {value_slot(5.64f)};
+    begin(dialog::k_real_value_more.data(), a, fmt);
+    for_write_seq_fmt_xmit(cb_, dialog::k_real_value_end.data(), b);
+    EXPECT_EQ(contents(), "  +5.64   5.64\r\n");
+}
+
+TEST_P(WriteStatement, CharacterFieldIsRightJustifiedOrCut) {
+    static constexpr auto fmt = format_list(character(5), character(2));
+    const char text[] = "abc";
+    const arg_slot a[] = {3, address_slot(text)};
+    const arg_slot b[] = {3, address_slot(text)};
+    static constexpr auto text_more = item_descriptor(dialog::text_by_length, more_calls_follow);
+    begin(text_more.data(), a, fmt);
+    for_write_seq_fmt_xmit(cb_, dialog::k_text_end.data(), b);
+    EXPECT_EQ(contents(), "  abcab\r\n");
+}
+
+std::string path_param_name(const ::testing::TestParamInfo<format_path>& p) {
+    return fake::path_name(p.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, WriteStatement,
+                         ::testing::Values(format_path::interpreter, format_path::plan),
+                         path_param_name);
 
 } // namespace
 } // namespace omnidir

@@ -23,6 +23,12 @@ constexpr std::uint32_t k_plus_sign = 0x10;
 field_status cvt_ieee_s_to_text_exact(float value, int w, int d, int scale, std::uint32_t options,
                                       char* dest);
 
+// The two digits of 0 to 99, in order.
+inline constexpr char k_digit_pairs[] = "00010203040506070809101112131415161718192021222324"
+                                        "25262728293031323334353637383940414243444546474849"
+                                        "50515253545556575859606162636465666768697071727374"
+                                        "75767778798081828384858687888990919293949596979899";
+
 // The dialog's own fields, widths 7 and 8 with two decimals, of zero and of every normal value:
 // the hundredths rounded in integers, ties to even, and laid out as the exact field lays them
 // out. False, writing nothing, for a NaN, an infinity or a subnormal (the exact field shows a
@@ -64,24 +70,31 @@ inline bool fixed_two_decimals_fast(std::uint32_t bits, int w, char* dest, field
         const int biased = static_cast<int>(magnitude >> k_fraction_bits);
         const int shift = std::min(k_unit_exponent_offset - biased, k_longest_shift);
         const std::uint64_t scaled = std::uint64_t{(magnitude & k_fraction) | k_hidden_bit} * 100;
-        const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+        // Rounded to the nearest hundredth, ties to even: half less one, and one more for an odd
+        // quotient, carry into the quotient exactly when the rest passes half (or is half and
+        // the quotient odd).
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        auto hundredths = static_cast<std::uint32_t>(scaled >> shift);
-        if (rest > half || (rest == half && (hundredths & 1) != 0)) {
-            ++hundredths;
-        }
+        const auto hundredths =
+            static_cast<std::uint32_t>((scaled + (half - 1) + ((scaled >> shift) & 1)) >> shift);
         // What rounds to zero shows no sign.
         const bool minus = (bits & k_sign) != 0 && hundredths != 0;
         char* p = text + 2 * k_wide;
         std::uint32_t whole = hundredths / 100;
-        const std::uint32_t cents = hundredths % 100;
-        *--p = static_cast<char>('0' + cents % 10);
-        *--p = static_cast<char>('0' + cents / 10);
+        p -= 2;
+        std::memcpy(p, k_digit_pairs + 2 * (hundredths - whole * 100), 2);
         *--p = '.';
-        do {
-            *--p = static_cast<char>('0' + whole % 10);
-            whole /= 10;
-        } while (whole != 0);
+        while (whole >= 100) {
+            const std::uint32_t rest = whole / 100;
+            p -= 2;
+            std::memcpy(p, k_digit_pairs + 2 * (whole - rest * 100), 2);
+            whole = rest;
+        }
+        if (whole >= 10) {
+            p -= 2;
+            std::memcpy(p, k_digit_pairs + 2 * whole, 2);
+        } else {
+            *--p = static_cast<char>('0' + whole);
+        }
         if (minus) {
             *--p = '-';
         }

@@ -26,11 +26,11 @@ void drop_read_ahead(unit_block& u) {
     u.next_record = 0;
 }
 
-status place_literal(unit_block& u, const format_state& f) {
-    if (auto s = grow_record(u, f.literal_length); failed(s))
+status place_text(unit_block& u, const char* text, std::size_t length) {
+    if (auto s = grow_record(u, length); failed(s))
         return s;
-    std::memcpy(u.buffer.data() + u.position, f.literal, f.literal_length);
-    u.position += f.literal_length;
+    std::memcpy(u.buffer.data() + u.position, text, length);
+    u.position += length;
     u.high_water = std::max(u.high_water, u.position);
     return status::ok;
 }
@@ -92,6 +92,160 @@ status fail(unit_block& u, status s) {
     return for__io_return(io_action::release, s, &u);
 }
 
+// The statement's start, whichever way it walks its list: the unit taken and checked, the format
+// state cleared, and a new record unless the unit's own prompt is pending. `ready` is the unit
+// when the statement goes on to its transfer, null when it has ended with the status returned.
+status begin_write(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                   const std::uint8_t* format, const format_plan* plan, unit_block*& ready) {
+    ready = nullptr;
+    unit_block* u = nullptr;
+    if (auto s = take_unit_for_statement(cb, unit, flags, statement_kind::write_formatted, u);
+        failed(s))
+        return s;
+    if (u->read_only)
+        return fail(*u, status::write_to_readonly);
+    if (u->direct)
+        return fail(*u, status::sequential_io_to_direct);
+    if (!u->formatted)
+        return fail(*u, status::formatted_io_to_unformatted);
+
+    if (plan != nullptr)
+        u->fmt.begin(format, *plan);
+    else
+        u->fmt.begin(format);
+    const bool continuing = u->lf != nullptr && u->lf->pending && u->lf->pending_owner == u;
+    if (!continuing) {
+        drop_read_ahead(*u);
+        if (auto s = start_output_record(*u); failed(s))
+            return fail(*u, s);
+    }
+    if (u->line_tracking() && u->lf != nullptr) {
+        u->lf->pending = false;
+        u->lf->pending_owner = nullptr;
+    }
+    ready = u;
+    return status::ok;
+}
+
+void mark_pending(unit_block& u) {
+    // Outside pending-record mode the mark has no effect on the record: no statement of this
+    // system makes such a record.
+    if (u.pending_record_mode() && u.lf != nullptr) {
+        u.lf->pending = true;
+        u.lf->pending_owner = &u;
+    }
+}
+
+// A rendering's outcome: the output conversion error is kept for the statement's end (unless
+// the flags word asks for no report); any other failure ends the statement.
+status settle_field(unit_block& u, status s) {
+    if (s == status::output_conversion_error) {
+        if ((u.statement_flags & flag_bit::no_conversion_report) == 0)
+            u.fmt.deferred = s;
+        return status::ok;
+    }
+    return s;
+}
+
+// The fixed field of width 7 or 8 with 2 decimals, scale 0 and no plus sign, rendered as
+// for__format_value renders it: the fast field, else the exact one.
+[[gnu::always_inline]] inline status place_two_decimals(unit_block& u, std::uint32_t bits,
+                                                        std::int32_t w) {
+    const auto n = static_cast<std::size_t>(w);
+    if (auto s = grow_record(u, n); failed(s))
+        return s;
+    char* dest = u.buffer.data() + u.position;
+    field_status fs = field_status::ok;
+    if (!fixed_two_decimals_fast(bits, w, dest, fs))
+        fs = cvt_ieee_s_to_text_exact(std::bit_cast<float>(bits), w, 2, 0, k_fixed_point, dest);
+    u.position += n;
+    u.high_water = std::max(u.high_water, u.position);
+    return fs == field_status::overflow ? status::output_conversion_error : status::ok;
+}
+
+// The transfer over the plan: the interpreter's walk and the statement's actions of
+// for_write_seq_fmt_xmit below, step for step, with each item decoded when the plan was made.
+// The walk's position is stored back in the format state before every return.
+[[gnu::always_inline]] inline status transfer_planned(control_block& cb, unit_block& u,
+                                                      descriptor_cursor dc) {
+    format_state& f = u.fmt;
+    plan_walk walk(f);
+    for (;;) {
+        const plan_step& step = walk.take();
+        status s = status::ok;
+        switch (step.op) {
+        case plan_op::literal:
+            s = place_text(u, reinterpret_cast<const char*>(f.list + step.text), step.length);
+            break;
+        case plan_op::record_break:
+            s = write_record(u);
+            break;
+        case plan_op::suppress_advance:
+            mark_pending(u);
+            break;
+        case plan_op::format_end:
+            walk.met_end(f);
+            [[fallthrough]];
+        case plan_op::colon: {
+            const std::uint8_t next = next_pair_type(dc);
+            if (next == data_type::end_of_list) {
+                walk.store(f);
+                return end_statement(cb, u);
+            }
+            if (next == data_type::more_calls) {
+                walk.hold();
+                walk.store(f);
+                return status::ok;
+            }
+            if (step.op == plan_op::colon)
+                break;
+            if (!walk.data_item_met) {
+                s = status::infinite_format_loop;
+                break;
+            }
+            walk.data_item_met = false;
+            s = write_record(u);
+            break;
+        }
+        case plan_op::data: {
+            walk.data_item_met = true;
+            std::uint32_t bits = 0;
+            if (step.two_decimals && f.scale == 0 && !f.plus_sign && take_real_value(dc, bits)) {
+                s = settle_field(u, place_two_decimals(u, bits, step.w));
+                break;
+            }
+            const std::uint8_t next = next_pair_type(dc);
+            if (next == data_type::end_of_list) {
+                walk.store(f);
+                return end_statement(cb, u);
+            }
+            if (next == data_type::more_calls) {
+                walk.hold();
+                walk.store(f);
+                return status::ok;
+            }
+            list_item item;
+            if (s = for__desc_ret_item(dc, item); failed(s))
+                break;
+            f.code = step.code;
+            f.w = step.w;
+            f.d = step.d;
+            f.e = step.e;
+            s = settle_field(u, place_field(u, item, f));
+            break;
+        }
+        default:
+            // Groups, modes, positioning; an item that fails.
+            s = walk.pass(f, step);
+            break;
+        }
+        if (failed(s)) {
+            walk.store(f);
+            return fail(u, s);
+        }
+    }
+}
+
 } // namespace
 
 status for__format_value(const list_item& item, const format_state& f, char* dest) {
@@ -128,28 +282,18 @@ status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t fla
                          const std::uint8_t* descriptor, const arg_slot* args,
                          const std::uint8_t* format) {
     unit_block* u = nullptr;
-    if (auto s = take_unit_for_statement(cb, unit, flags, statement_kind::write_formatted, u);
-        failed(s))
+    if (auto s = begin_write(cb, unit, flags, format, nullptr, u); u == nullptr)
         return s;
-    if (u->read_only)
-        return fail(*u, status::write_to_readonly);
-    if (u->direct)
-        return fail(*u, status::sequential_io_to_direct);
-    if (!u->formatted)
-        return fail(*u, status::formatted_io_to_unformatted);
-
-    u->fmt.begin(format);
-    const bool continuing = u->lf != nullptr && u->lf->pending && u->lf->pending_owner == u;
-    if (!continuing) {
-        drop_read_ahead(*u);
-        if (auto s = start_output_record(*u); failed(s))
-            return fail(*u, s);
-    }
-    if (u->line_tracking() && u->lf != nullptr) {
-        u->lf->pending = false;
-        u->lf->pending_owner = nullptr;
-    }
     return for_write_seq_fmt_xmit(cb, descriptor, args);
+}
+
+status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                         const std::uint8_t* descriptor, const arg_slot* args,
+                         const format_plan& plan) {
+    unit_block* u = nullptr;
+    if (auto s = begin_write(cb, unit, flags, plan.list, &plan, u); u == nullptr)
+        return s;
+    return transfer_planned(cb, *u, {descriptor, args});
 }
 
 status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
@@ -159,6 +303,8 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
     unit_block& u = *cb.unit;
     format_state& f = u.fmt;
     descriptor_cursor dc{descriptor, args};
+    if (f.plan != nullptr)
+        return transfer_planned(cb, u, dc);
     // At a record break and at a reversion the record so far is written, even when it is empty.
     const auto next_record = [&u] { return write_record(u); };
     for (;;) {
@@ -168,29 +314,19 @@ status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
             return fail(u, s);
         switch (stop) {
         case format_stop::literal:
-            if (auto s = place_literal(u, f); failed(s))
+            if (auto s = place_text(u, f.literal, f.literal_length); failed(s))
                 return fail(u, s);
             continue;
         case format_stop::suppress_advance:
-            // Outside pending-record mode the mark has no effect on the record: no statement of
-            // this system makes such a record.
-            if (u.pending_record_mode() && u.lf != nullptr) {
-                u.lf->pending = true;
-                u.lf->pending_owner = &u;
-            }
+            mark_pending(u);
             continue;
         case format_stop::more_calls:
             return status::ok;
         case format_stop::list_end:
             return end_statement(cb, u);
         case format_stop::data: {
-            const status s = place_field(u, item, f);
-            if (s == status::output_conversion_error) {
-                if ((u.statement_flags & flag_bit::no_conversion_report) == 0)
-                    f.deferred = s;
-            } else if (failed(s)) {
+            if (auto s = settle_field(u, place_field(u, item, f)); failed(s))
                 return fail(u, s);
-            }
             continue;
         }
         }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "io/format_plan.h"
 #include "runtime/item_descriptor.h"
 #include "runtime/status.h"
 #include "runtime/unit_block.h"
@@ -14,6 +15,12 @@ namespace omnidir {
 status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flags,
                          const std::uint8_t* descriptor, const arg_slot* args,
                          const std::uint8_t* format);
+
+// The same statement walking the plan of its list (io/format_plan.h) instead of the list's bytes:
+// the same records, statuses and calls, without decoding an item again.
+status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                         const std::uint8_t* descriptor, const arg_slot* args,
+                         const format_plan& plan);
 
 // Transfers the items of one more call; the call whose descriptor ends the list ends the
 // statement.
