@@ -2,9 +2,28 @@
 //
 // x = m 2^e with m in [sqrt(2)/2, sqrt(2)), and log10 x = (e ln 2 + ln m) / ln 10. A table of
 // 91 short reciprocals c (nine bits over 256) takes m to 1 + u = m c, exactly, with
-// |u| <= 0.0065, and ln m = ln(1 + u) - ln c; the series of ln(1 + u) runs to the term below
-// 2^-(64 N - 16) of u.
+// |u| <= 0.0065, and ln m = ln(1 + u) - ln c.
 //
+// The first attempt, in 128-bit fixed point. |u| 2^71 is a whole number v below 2^64. P(u) =
+// sum (-u)^k / (k + 1), k < 15, by Horner's rule with a binary point after the top bit
+// (ulp 2^-127): each step is floor(v p / 2^71), exact but for the cut below one ulp, added to or
+// taken from the next coefficient, itself cut below one ulp; the partial values stay in (0, 1.01)
+// since |u| p < 0.0066 < 1/15. The cuts, carried by |u| to each next step, leave P within
+// 2 / (1 - |u|) < 2.02 ulp of the polynomial, and the terms left out, below |u|^15 / 16 /
+// (1 - |u|) < 2^-113, within 2^-112.9 of P(u) >= 0.996, and ln(1 + u) = u P(u).
+// - Where c = 1 and e = 0, |u| <= 2^-8: the terms left out are below 2^-124, so P is within
+//   2^-123.3 of its value, relatively. v is shifted to its top bit, and the product v P cut to 128
+//   bits (one more cut below 2^-125.9, relatively), then multiplied by 1/ln 10 (cut to 128 bits,
+//   2^-127) in a product cut by less than 3 in its last place (2^-124.4): within 2^-122 of log10 x.
+// - Elsewhere the sum e ln 2 - ln c + u P is taken in signed fixed point with ulp 2^-116: ln 2 and
+//   ln c cut below one ulp, e ln 2 within |e| ulp, u P within 1.01 ulp, so the sum within
+//   |e| + 2.01 ulp. Where e = 0, c != 1 and |ln m| >= ln(128.5 / 128) > 0.0038: within 2^-106.9 of
+//   it, relatively. Where e != 0, |e ln 2 + ln m| >= 0.693 |e| - 0.347 >= 0.346 |e|: within
+//   2^-112.9. The product with 1/ln 10 as above: within 2^-106.8 of log10 x.
+// So the 128-bit result, its top bit set, lies within 2^22 units of its last place from log10 x,
+// and round_to_64's margin of 2^24 units decides it, or leaves it to the wide attempts.
+//
+// The wide attempts: the series of ln(1 + u) runs to the term below 2^-(64 N - 16) of u.
 // Error bound, with u_N = 2^(1 - 64 N) the cut of one wide operation (dialog/wide_real.h) and
 // the constants cut to 512 bits: the series by Horner's rule, K terms whose ratio is below
 // 0.0065, is within (2 K + 2) u_N + 2^-(64 N - 16) of ln(1 + u); the table's ln c is within u_N.
@@ -23,8 +42,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "dialog/extended_constants.h"
+#include "dialog/fixed_product.h"
 #include "dialog/wide_real.h"
 
 namespace omnidir {
@@ -35,6 +56,74 @@ using namespace extended;
 // The smallest 53-bit significand at or above sqrt(2) * 2^52.
 constexpr std::uint64_t k_sqrt2_significand = 6369051672525773u;
 constexpr int k_exact_powers_of_ten = 23; // 10^0 .. 10^22 are doubles
+constexpr int k_double_bias = 1023;
+
+// For each binary exponent from 0 up to that of 10^22, the k of the power of ten 10^k in its
+// binade, or -1: powers of ten fall in binades of their own.
+struct powers_of_ten {
+    static constexpr int k_binades = 74; // 10^22 < 2^74
+    std::array<double, k_exact_powers_of_ten> value{};
+    std::array<signed char, k_binades> in_binade{};
+};
+
+constexpr powers_of_ten make_powers_of_ten() {
+    powers_of_ten p;
+    for (auto& k : p.in_binade)
+        k = -1;
+    double power = 1.0;
+    for (int k = 0; k < k_exact_powers_of_ten; ++k, power *= 10.0) {
+        p.value[k] = power;
+        const int binade =
+            static_cast<int>(std::bit_cast<std::uint64_t>(power) >> 52) - k_double_bias;
+        p.in_binade[binade] = static_cast<signed char>(k);
+    }
+    return p;
+}
+
+constexpr powers_of_ten k_powers_of_ten = make_powers_of_ten();
+
+// k when x = 10^k, a double; x positive and finite.
+std::optional<int> exact_power_of_ten(double x) {
+    const int binade = static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52) - k_double_bias;
+    if (binade < 0 || binade >= powers_of_ten::k_binades)
+        return std::nullopt;
+    const int k = k_powers_of_ten.in_binade[binade];
+    if (k < 0 || x != k_powers_of_ten.value[k])
+        return std::nullopt;
+    return k;
+}
+
+// The first attempt's constants: the series' 1/(k + 1) with the binary point after the top bit,
+// -ln c and ln 2 with the point 116 bits down (signed), 1/ln 10's significand.
+constexpr int k_fast_terms = 15;
+constexpr int k_series_point = 127;
+constexpr int k_sum_point = 116;
+__extension__ typedef __int128 i128;
+
+struct fast_log_constants {
+    std::array<u128, k_fast_terms> coefficient{};
+    std::array<i128, std::size(k_minus_log_reciprocal)> minus_log_reciprocal{};
+    i128 ln2 = 0;
+    u128 inv_ln10 = 0;
+    int inv_ln10_exponent = 0;
+};
+
+constexpr fast_log_constants make_fast_log_constants() {
+    fast_log_constants c;
+    for (int k = 0; k < k_fast_terms; ++k)
+        c.coefficient[k] = fixed_from_constant(k_inverse[k], k_series_point);
+    for (std::size_t i = 0; i < c.minus_log_reciprocal.size(); ++i) {
+        const auto v =
+            static_cast<i128>(fixed_from_constant(k_minus_log_reciprocal[i], k_sum_point));
+        c.minus_log_reciprocal[i] = k_minus_log_reciprocal[i].negative ? -v : v;
+    }
+    c.ln2 = static_cast<i128>(fixed_from_constant(k_ln2, k_sum_point));
+    c.inv_ln10 = significand_128(k_inv_ln10);
+    c.inv_ln10_exponent = k_inv_ln10.exponent;
+    return c;
+}
+
+constexpr fast_log_constants k_fast_log = make_fast_log_constants();
 
 // The constants cut to N words, the series' coefficients with their signs: (-1)^(k-1) / k.
 template <int N>
@@ -93,6 +182,52 @@ rounded64 log10_attempt(std::uint64_t m, int f, int e) {
     return round_to_64(multiply(ln_x, k.inv_ln10));
 }
 
+// 0.m 2^exponent, m = magnitude 2^-128 (magnitude not zero), times 1/ln 10, rounded.
+rounded64 divided_by_ln10(bool negative, u128 magnitude, int exponent) {
+    const int shift = leading_zeros(magnitude);
+    const u128 product = high_product(magnitude << shift, k_fast_log.inv_ln10);
+    const int product_shift = leading_zeros(product); // the product is at least 2^126
+    return round_to_64(
+        detail::split(negative, exponent - shift - product_shift + k_fast_log.inv_ln10_exponent,
+                      product << product_shift));
+}
+
+// The first attempt at log10 of m 2^-f * 2^e, as the wide attempts take it.
+rounded64 log10_fast_attempt(std::uint64_t m, int f, int e) {
+    const int index = static_cast<int>(((m << 7) + (std::uint64_t{1} << (f - 1))) >> f);
+    const int row = index - k_log_first_index;
+    const std::uint64_t c = k_log_reciprocal[row];
+    const std::uint64_t product = m * c;
+    const std::uint64_t one = std::uint64_t{1} << (f + 8);
+    const bool below_one = product < one;
+    // |u| 2^71, exactly: |u| 2^(f + 8) is below 2^(f + 1.8).
+    const std::uint64_t v = (below_one ? one - product : product - one) << (63 - f);
+
+    const fast_log_constants& k = k_fast_log;
+    u128 p = k.coefficient[k_fast_terms - 1];
+    for (int i = k_fast_terms - 2; i >= 0; --i) {
+        const u128 t = high_product(p, v) >> 7; // |u| p
+        p = below_one ? k.coefficient[i] + t : k.coefficient[i] - t;
+    }
+    if (c == 256 && e == 0) {
+        if (v == 0) // x = 1, answered before
+            return {false, false, 0, 0};
+        // |u| P = (v 2^z) P 2^-(198 + z), v 2^z with its top bit set.
+        const int z = std::countl_zero(v);
+        const u128 t = high_product(p, v << z); // |u| P 2^(134 + z), at least 2^125
+        return divided_by_ln10(below_one, t, 128 - 134 - z);
+    }
+    const auto up = static_cast<i128>(high_product(p, v) >> 18); // |u| P 2^116
+    i128 sum = below_one ? -up : up;
+    sum += k.minus_log_reciprocal[row]; // zero where c = 1
+    sum += static_cast<i128>(e) * k.ln2;
+    const bool negative = sum < 0;
+    const auto magnitude = static_cast<u128>(negative ? -sum : sum);
+    if (magnitude == 0) // cannot happen: |e ln 2 + ln m| >= 0.0038
+        return {false, false, 0, 0};
+    return divided_by_ln10(negative, magnitude, 128 - k_sum_point);
+}
+
 extended_real from_rounded(const rounded64& r) {
     extended_real x;
     x.negative = r.negative;
@@ -101,30 +236,66 @@ extended_real from_rounded(const rounded64& r) {
     return x;
 }
 
+// x as the attempts take it: m 2^-f * 2^e, m a 53-bit significand with m 2^-f in
+// [sqrt(2)/2, sqrt(2)).
+struct log_argument {
+    std::uint64_t m;
+    int f;
+    int e;
+};
+
+log_argument split_argument(double x) {
+    const extended_real w = to_extended(x); // significand * 2^(exponent - 64)
+    // x = m 2^(exponent - 53) = (m 2^-52) 2^(exponent - 1).
+    log_argument a{w.significand >> 11, 52, w.exponent - 1};
+    if (a.m >= k_sqrt2_significand) {
+        a.f = 53;
+        ++a.e;
+    }
+    return a;
+}
+
+// The answers that come before any attempt: plus infinity and the exact powers of ten.
+std::optional<extended_real> log10_without_attempt(double x) {
+    if (std::isinf(x))
+        return to_extended(x);
+    if (const std::optional<int> k = exact_power_of_ten(x))
+        return to_extended(static_cast<double>(*k));
+    return std::nullopt;
+}
+
+extended_real log10_wide(const log_argument& a) {
+    if (const rounded64 r = log10_attempt<2>(a.m, a.f, a.e); r.decided)
+        return from_rounded(r);
+    if (const rounded64 r = log10_attempt<4>(a.m, a.f, a.e); r.decided)
+        return from_rounded(r);
+    return from_rounded(log10_attempt<8>(a.m, a.f, a.e));
+}
+
 } // namespace
 
 extended_real extended_log10(double x) {
-    if (std::isinf(x))
-        return to_extended(x);
-    double power = 1.0;
-    for (int k = 0; k < k_exact_powers_of_ten; ++k, power *= 10.0) {
-        if (x == power)
-            return to_extended(static_cast<double>(k));
-    }
-    const extended_real w = to_extended(x); // significand * 2^(exponent - 64)
-    // A 53-bit significand m with x = m 2^(exponent - 53) = (m 2^-52) 2^(exponent - 1).
-    std::uint64_t m = w.significand >> 11;
-    int f = 52;
-    int e = w.exponent - 1;
-    if (m >= k_sqrt2_significand) {
-        f = 53;
-        ++e;
-    }
-    if (const rounded64 r = log10_attempt<2>(m, f, e); r.decided)
+    if (const std::optional<extended_real> v = log10_without_attempt(x))
+        return *v;
+    const log_argument a = split_argument(x);
+    if (const rounded64 r = log10_fast_attempt(a.m, a.f, a.e); r.decided)
         return from_rounded(r);
-    if (const rounded64 r = log10_attempt<4>(m, f, e); r.decided)
+    return log10_wide(a);
+}
+
+std::optional<extended_real> extended_log10_fast(double x) {
+    if (const std::optional<extended_real> v = log10_without_attempt(x))
+        return v;
+    const log_argument a = split_argument(x);
+    if (const rounded64 r = log10_fast_attempt(a.m, a.f, a.e); r.decided)
         return from_rounded(r);
-    return from_rounded(log10_attempt<8>(m, f, e));
+    return std::nullopt;
+}
+
+extended_real extended_log10_wide(double x) {
+    if (const std::optional<extended_real> v = log10_without_attempt(x))
+        return *v;
+    return log10_wide(split_argument(x));
 }
 
 } // namespace omnidir
