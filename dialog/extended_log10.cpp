@@ -4,23 +4,28 @@
 // 91 short reciprocals c (nine bits over 256) takes m to 1 + u = m c, exactly, with
 // |u| <= 0.0065, and ln m = ln(1 + u) - ln c.
 //
-// The first attempt, in 128-bit fixed point. |u| 2^71 is a whole number v below 2^64. P(u) =
-// sum (-u)^k / (k + 1), k < 15, by Horner's rule with a binary point after the top bit
-// (ulp 2^-127): each step is floor(v p / 2^71), exact but for the cut below one ulp, added to or
-// taken from the next coefficient, itself cut below one ulp; the partial values stay in (0, 1.01)
-// since |u| p < 0.0066 < 1/15. The cuts, carried by |u| to each next step, leave P within
-// 2 / (1 - |u|) < 2.02 ulp of the polynomial, and the terms left out, below |u|^15 / 16 /
-// (1 - |u|) < 2^-113, within 2^-112.9 of P(u) >= 0.996, and ln(1 + u) = u P(u).
-// - Where c = 1 and e = 0, |u| <= 2^-8: the terms left out are below 2^-124, so P is within
-//   2^-123.3 of its value, relatively. v is shifted to its top bit, and the product v P cut to 128
-//   bits (one more cut below 2^-125.9, relatively), then multiplied by 1/ln 10 (cut to 128 bits,
-//   2^-127) in a product cut by less than 3 in its last place (2^-124.4): within 2^-122 of log10 x.
-// - Elsewhere the sum e ln 2 - ln c + u P is taken in signed fixed point with ulp 2^-116: ln 2 and
-//   ln c cut below one ulp, e ln 2 within |e| ulp, u P within 1.01 ulp, so the sum within
-//   |e| + 2.01 ulp. Where e = 0, c != 1 and |ln m| >= ln(128.5 / 128) > 0.0038: within 2^-106.9 of
-//   it, relatively. Where e != 0, |e ln 2 + ln m| >= 0.693 |e| - 0.347 >= 0.346 |e|: within
-//   2^-112.9. The product with 1/ln 10 as above: within 2^-106.8 of log10 x.
-// So the 128-bit result, its top bit set, lies within 2^22 units of its last place from log10 x,
+// The first attempt, in 128-bit fixed point. A second table of reciprocals c2 (C2 / 2^16, near
+// 1 / (1 + j 2^-14) for j = round(2^14 u)) takes 1 + u further to 1 + u' = m c c2, exactly (m c C2
+// < 2^78), with |u'| <= 3.82e-5 < 2^-14.67, and ln m = ln(1 + u') - ln c - ln c2. |u'| 2^78 is a
+// whole number v below 2^64. P(u') = sum (-u')^k / (k + 1), k < 8, by Horner's rule with the
+// binary point after the top bit (ulp 2^-127): each step is floor(v p / 2^78), exact but for the
+// cut below one ulp, added to or taken from the next coefficient, itself cut below one ulp; the
+// partial values stay in (0, 1.0001). The cuts, carried by |u'| to each next step, leave P within
+// 2.001 ulp of the polynomial, and the terms left out, below |u'|^8 / 9 / (1 - |u'|) < 2^-120.5,
+// within 2^-120.4 of P(u') >= 0.9999, and ln(1 + u') = u' P(u').
+// - Where c = c2 = 1 and e = 0, u' = m - 1 and |u'| <= 2^-15: the terms left out are below
+//   2^-123, so P is within 2^-122.9 of its value, relatively. v is shifted to its top bit and the
+//   product v P cut to 128 bits (one more cut below 2^-125.9, relatively), then multiplied by
+//   1/ln 10 (cut to 128 bits, 2^-127) in a product cut by less than 3 in its last place
+//   (2^-124.4): within 2^-122 of log10 x.
+// - Elsewhere -ln c - ln c2 + u' P is summed in signed fixed point with ulp 2^-126: the tables'
+//   values cut below one ulp each, u' P within 1.01 ulp, so the sum within 3.01 ulp of ln m. Where
+//   e = 0, |ln m| >= ln(1 + 2^-15) > 2^-15.01 (c = 1 and j != 0 take |u| >= 2^-15; c != 1 takes
+//   |ln m| >= ln(128.5 / 128) > 0.0038): within 2^-109.4 of it, relatively. Where e != 0, the sum
+//   is cut to ulp 2^-116 (below one ulp) and e ln 2 added, ln 2 cut below one ulp: within |e| +
+//   1.01 ulp of e ln 2 + ln m, whose magnitude is at least 0.693 |e| - 0.347 >= 0.346 |e|: within
+//   2^-113.4. The product with 1/ln 10 as above: within 2^-109.3 of log10 x.
+// So the 128-bit result, its top bit set, lies within 2^19 units of its last place from log10 x,
 // and round_to_64's margin of 2^24 units decides it, or leaves it to the wide attempts.
 //
 // The wide attempts: the series of ln(1 + u) runs to the term below 2^-(64 N - 16) of u.
@@ -93,16 +98,24 @@ std::optional<int> exact_power_of_ten(double x) {
     return k;
 }
 
-// The first attempt's constants: the series' 1/(k + 1) with the binary point after the top bit,
-// -ln c and ln 2 with the point 116 bits down (signed), 1/ln 10's significand.
-constexpr int k_fast_terms = 15;
+// The first attempt's constants: the series' 1/(k + 1) with the binary point after the top bit;
+// -ln c and -ln c2 with the point 126 bits down and ln 2 116 bits down, signed; 1/ln 10's
+// significand.
+constexpr int k_fast_terms = 8;
 constexpr int k_series_point = 127;
-constexpr int k_sum_point = 116;
+constexpr int k_table_point = 126;
+constexpr int k_sum_point = 116; // where e != 0
 __extension__ typedef __int128 i128;
+
+constexpr i128 signed_fixed(const wide_constant& c, int point) {
+    const auto v = static_cast<i128>(fixed_from_constant(c, point));
+    return c.negative ? -v : v;
+}
 
 struct fast_log_constants {
     std::array<u128, k_fast_terms> coefficient{};
     std::array<i128, std::size(k_minus_log_reciprocal)> minus_log_reciprocal{};
+    std::array<i128, std::size(k_minus_log_second_reciprocal)> minus_log_second_reciprocal{};
     i128 ln2 = 0;
     u128 inv_ln10 = 0;
     int inv_ln10_exponent = 0;
@@ -112,12 +125,12 @@ constexpr fast_log_constants make_fast_log_constants() {
     fast_log_constants c;
     for (int k = 0; k < k_fast_terms; ++k)
         c.coefficient[k] = fixed_from_constant(k_inverse[k], k_series_point);
-    for (std::size_t i = 0; i < c.minus_log_reciprocal.size(); ++i) {
-        const auto v =
-            static_cast<i128>(fixed_from_constant(k_minus_log_reciprocal[i], k_sum_point));
-        c.minus_log_reciprocal[i] = k_minus_log_reciprocal[i].negative ? -v : v;
-    }
-    c.ln2 = static_cast<i128>(fixed_from_constant(k_ln2, k_sum_point));
+    for (std::size_t i = 0; i < c.minus_log_reciprocal.size(); ++i)
+        c.minus_log_reciprocal[i] = signed_fixed(k_minus_log_reciprocal[i], k_table_point);
+    for (std::size_t i = 0; i < c.minus_log_second_reciprocal.size(); ++i)
+        c.minus_log_second_reciprocal[i] =
+            signed_fixed(k_minus_log_second_reciprocal[i], k_table_point);
+    c.ln2 = signed_fixed(k_ln2, k_sum_point);
     c.inv_ln10 = significand_128(k_inv_ln10);
     c.inv_ln10_exponent = k_inv_ln10.exponent;
     return c;
@@ -197,35 +210,44 @@ rounded64 log10_fast_attempt(std::uint64_t m, int f, int e) {
     const int index = static_cast<int>(((m << 7) + (std::uint64_t{1} << (f - 1))) >> f);
     const int row = index - k_log_first_index;
     const std::uint64_t c = k_log_reciprocal[row];
-    const std::uint64_t product = m * c;
-    const std::uint64_t one = std::uint64_t{1} << (f + 8);
+    // u 2^(f + 8), below 2^54 in magnitude; j = round(2^14 u).
+    const auto u = static_cast<std::int64_t>(m * c) - (std::int64_t{1} << (f + 8));
+    const int j = static_cast<int>((u + (std::int64_t{1} << (f - 7))) >> (f - 6));
+    const int step = j + k_log_second_steps;
+    // 1 + u' = m c C2 2^-(f + 24), exactly; |u'| 2^78 below 2^64.
+    const u128 product = static_cast<u128>(m) * (c * k_log_second_reciprocal[step]);
+    const u128 one = u128{1} << (f + 24);
     const bool below_one = product < one;
-    // |u| 2^71, exactly: |u| 2^(f + 8) is below 2^(f + 1.8).
-    const std::uint64_t v = (below_one ? one - product : product - one) << (63 - f);
+    const std::uint64_t v = static_cast<std::uint64_t>(below_one ? one - product : product - one)
+                            << (54 - f);
 
     const fast_log_constants& k = k_fast_log;
     u128 p = k.coefficient[k_fast_terms - 1];
     for (int i = k_fast_terms - 2; i >= 0; --i) {
-        const u128 t = high_product(p, v) >> 7; // |u| p
+        const u128 t = high_product(p, v) >> 14; // |u'| p
         p = below_one ? k.coefficient[i] + t : k.coefficient[i] - t;
     }
-    if (c == 256 && e == 0) {
+    if (c == 256 && j == 0 && e == 0) {
         if (v == 0) // x = 1, answered before
             return {false, false, 0, 0};
-        // |u| P = (v 2^z) P 2^-(198 + z), v 2^z with its top bit set.
+        // |u'| P = (v 2^z) P 2^-(205 + z), v 2^z with its top bit set.
         const int z = std::countl_zero(v);
-        const u128 t = high_product(p, v << z); // |u| P 2^(134 + z), at least 2^125
-        return divided_by_ln10(below_one, t, 128 - 134 - z);
+        const u128 t = high_product(p, v << z); // |u'| P 2^(141 + z), at least 2^125
+        return divided_by_ln10(below_one, t, 128 - 141 - z);
     }
-    const auto up = static_cast<i128>(high_product(p, v) >> 18); // |u| P 2^116
+    const auto up = static_cast<i128>(high_product(p, v) >> 15); // |u'| P 2^126
     i128 sum = below_one ? -up : up;
-    sum += k.minus_log_reciprocal[row]; // zero where c = 1
-    sum += static_cast<i128>(e) * k.ln2;
+    sum += k.minus_log_reciprocal[row] + k.minus_log_second_reciprocal[step]; // ln m 2^126
+    int point = k_table_point;
+    if (e != 0) {
+        sum = (sum >> (k_table_point - k_sum_point)) + static_cast<i128>(e) * k.ln2;
+        point = k_sum_point;
+    }
     const bool negative = sum < 0;
     const auto magnitude = static_cast<u128>(negative ? -sum : sum);
-    if (magnitude == 0) // cannot happen: |e ln 2 + ln m| >= 0.0038
+    if (magnitude == 0) // cannot happen: |e ln 2 + ln m| >= 2^-15.01
         return {false, false, 0, 0};
-    return divided_by_ln10(negative, magnitude, 128 - k_sum_point);
+    return divided_by_ln10(negative, magnitude, 128 - point);
 }
 
 extended_real from_rounded(const rounded64& r) {

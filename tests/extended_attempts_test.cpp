@@ -44,9 +44,9 @@ TEST(ExtendedAttempts, TheSampleCatchesAFirstAttemptOneUnitOff) {
 }
 
 // Where the first attempts change their way: the logarithm near 1 (the series alone, with u as
-// small as one unit), at the powers of two (e ln 2 alone), at the table's row edges and beside the
-// exact powers of ten; the sine at its smallest arguments (w below the fixed point's last place),
-// at pi/4 (where the reduction starts), near multiples of pi/2 and at the largest reduced
+// small as one unit), at the powers of two (e ln 2 alone), at the two tables' row edges and beside
+// the exact powers of ten; the sine at its smallest arguments (w below the fixed point's last
+// place), at pi/4 (where the reduction starts), near multiples of pi/2 and at the largest reduced
 // arguments (e = 64).
 TEST(ExtendedAttempts, WaysOfTheFirstAttemptsMeetTheWideAttempts) {
     auto same_log = [](double x) {
@@ -83,6 +83,8 @@ TEST(ExtendedAttempts, WaysOfTheFirstAttemptsMeetTheWideAttempts) {
         around(std::ldexp(1.0, k), 2, log_at);
     for (int i = 90; i <= 182; ++i)
         around((i + 0.5) / 128.0, 4, log_at);
+    for (int j = -107; j <= 106; ++j) // the second table's row edges, near 1
+        around(1.0 + (j + 0.5) / 16384.0, 4, log_at);
     double power = 1.0;
     for (int k = 0; k <= 22; ++k, power *= 10.0)
         around(power, 3, log_at);
