@@ -7,17 +7,19 @@
 // The first attempt, in 128-bit fixed point. A second table of reciprocals c2 (C2 / 2^16, near
 // 1 / (1 + j 2^-14) for j = round(2^14 u)) takes 1 + u further to 1 + u' = m c c2, exactly (m c C2
 // < 2^78), with |u'| <= 3.82e-5 < 2^-14.67, and ln m = ln(1 + u') - ln c - ln c2. |u'| 2^78 is a
-// whole number v below 2^64. P(u') = sum (-u')^k / (k + 1), k < 8, by Horner's rule with the
-// binary point after the top bit (ulp 2^-127): each step is floor(v p / 2^78), exact but for the
-// cut below one ulp, added to or taken from the next coefficient, itself cut below one ulp; the
-// partial values stay in (0, 1.0001). The cuts, carried by |u'| to each next step, leave P within
-// 2.001 ulp of the polynomial, and the terms left out, below |u'|^8 / 9 / (1 - |u'|) < 2^-120.5,
-// within 2^-120.4 of P(u') >= 0.9999, and ln(1 + u') = u' P(u').
-// - Where c = c2 = 1 and e = 0, u' = m - 1 and |u'| <= 2^-15: the terms left out are below
-//   2^-123, so P is within 2^-122.9 of its value, relatively. v is shifted to its top bit and the
-//   product v P cut to 128 bits (one more cut below 2^-125.9, relatively), then multiplied by
-//   1/ln 10 (cut to 128 bits, 2^-127) in a product cut by less than 3 in its last place
-//   (2^-124.4): within 2^-122 of log10 x.
+// whole number v below 2^64. P(u') = sum (-u')^k / (k + 1), k < 8, by Horner's rule: each step
+// is floor(v p / 2^78), exact but for the cut below one unit, added to or taken from the next
+// coefficient, itself cut below one unit; the partial values stay in (0, 1.0001). The terms from
+// k = 4 on (the tail) in one word with the point 64 bits down: the cuts, carried by |u'|, leave
+// the tail within 2.001 2^-64, and it is multiplied by u'^4 < 2^-58.6 on its way: within 2^-121.6.
+// The first four with the point after the top bit (ulp 2^-127): within 2.001 ulp. The terms left
+// out, below |u'|^8 / 9 / (1 - |u'|) < 2^-120.5. So P is within 2^-119.9 of P(u') >= 0.9999, and
+// ln(1 + u') = u' P(u').
+// - Where c = c2 = 1 and e = 0, u' = m - 1 and |u'| <= 2^-15: the tail and the terms left out
+//   are each below 2^-123, so P is within 2^-121.9 of its value, relatively. v is shifted to its
+//   top bit and the product v P cut to 128 bits (one more cut below 2^-125.9, relatively), then
+//   multiplied by 1/ln 10 (cut to 128 bits, 2^-127) in a product cut by less than 3 in its last
+//   place (2^-124.4): within 2^-121.4 of log10 x.
 // - Elsewhere -ln c - ln c2 + u' P is summed in signed fixed point with ulp 2^-126: the tables'
 //   values cut below one ulp each, u' P within 1.01 ulp, so the sum within 3.01 ulp of ln m. Where
 //   e = 0, |ln m| >= ln(1 + 2^-15) > 2^-15.01 (c = 1 and j != 0 take |u| >= 2^-15; c != 1 takes
@@ -98,11 +100,14 @@ std::optional<int> exact_power_of_ten(double x) {
     return k;
 }
 
-// The first attempt's constants: the series' 1/(k + 1) with the binary point after the top bit;
+// The first attempt's constants: the series' 1/(k + 1), the first four with the binary point after
+// the top bit, the rest in one word with the point 64 bits down;
 // -ln c and -ln c2 with the point 126 bits down and ln 2 116 bits down, signed; 1/ln 10's
 // significand.
 constexpr int k_fast_terms = 8;
+constexpr int k_fast_head_terms = 4;
 constexpr int k_series_point = 127;
+constexpr int k_tail_point = 64;
 constexpr int k_table_point = 126;
 constexpr int k_sum_point = 116; // where e != 0
 __extension__ typedef __int128 i128;
@@ -113,7 +118,8 @@ constexpr i128 signed_fixed(const wide_constant& c, int point) {
 }
 
 struct fast_log_constants {
-    std::array<u128, k_fast_terms> coefficient{};
+    std::array<u128, k_fast_head_terms> coefficient{};
+    std::array<std::uint64_t, k_fast_terms - k_fast_head_terms> tail{};
     std::array<i128, std::size(k_minus_log_reciprocal)> minus_log_reciprocal{};
     std::array<i128, std::size(k_minus_log_second_reciprocal)> minus_log_second_reciprocal{};
     i128 ln2 = 0;
@@ -123,8 +129,11 @@ struct fast_log_constants {
 
 constexpr fast_log_constants make_fast_log_constants() {
     fast_log_constants c;
-    for (int k = 0; k < k_fast_terms; ++k)
+    for (int k = 0; k < k_fast_head_terms; ++k)
         c.coefficient[k] = fixed_from_constant(k_inverse[k], k_series_point);
+    for (int k = k_fast_head_terms; k < k_fast_terms; ++k)
+        c.tail[k - k_fast_head_terms] =
+            static_cast<std::uint64_t>(fixed_from_constant(k_inverse[k], k_tail_point));
     for (std::size_t i = 0; i < c.minus_log_reciprocal.size(); ++i)
         c.minus_log_reciprocal[i] = signed_fixed(k_minus_log_reciprocal[i], k_table_point);
     for (std::size_t i = 0; i < c.minus_log_second_reciprocal.size(); ++i)
@@ -222,8 +231,13 @@ rounded64 log10_fast_attempt(std::uint64_t m, int f, int e) {
                             << (54 - f);
 
     const fast_log_constants& k = k_fast_log;
-    u128 p = k.coefficient[k_fast_terms - 1];
-    for (int i = k_fast_terms - 2; i >= 0; --i) {
+    std::uint64_t tail = k.tail[k_fast_terms - k_fast_head_terms - 1];
+    for (int i = k_fast_terms - k_fast_head_terms - 2; i >= 0; --i) {
+        const auto t = static_cast<std::uint64_t>((static_cast<u128>(v) * tail) >> 78); // |u'| tail
+        tail = below_one ? k.tail[i] + t : k.tail[i] - t;
+    }
+    u128 p = static_cast<u128>(tail) << (k_series_point - k_tail_point);
+    for (int i = k_fast_head_terms - 1; i >= 0; --i) {
         const u128 t = high_product(p, v) >> 14; // |u'| p
         p = below_one ? k.coefficient[i] + t : k.coefficient[i] - t;
     }
@@ -266,10 +280,20 @@ struct log_argument {
     int e;
 };
 
+// x positive and finite.
 log_argument split_argument(double x) {
-    const extended_real w = to_extended(x); // significand * 2^(exponent - 64)
-    // x = m 2^(exponent - 53) = (m 2^-52) 2^(exponent - 1).
-    log_argument a{w.significand >> 11, 52, w.exponent - 1};
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>(bits >> 52);
+    log_argument a{};
+    if (biased != 0) { // x = (m 2^-52) 2^(biased - 1023)
+        a.m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        a.e = biased - k_double_bias;
+    } else { // below the normal range: the significand shifted to its top bit
+        const extended_real w = to_extended(x); // x = (w.significand 2^-63) 2^(w.exponent - 1)
+        a.m = w.significand >> 11;
+        a.e = w.exponent - 1;
+    }
+    a.f = 52;
     if (a.m >= k_sqrt2_significand) {
         a.f = 53;
         ++a.e;

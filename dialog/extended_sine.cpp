@@ -10,16 +10,21 @@
 // product cut by less than 3 in its last place, 2^-124.4): within 2^-123 of its value.
 //
 // The series in w = y^2 <= 0.617, whose ulp is 2^-128 (its product cut by 2^-124.4, the shift to
-// the binary point by 2^-128: within 2^-122 of y^2), by Horner's rule with the point after the
-// top bit (ulp 2^-127): sin y = y P(w), P(w) = sum (-w)^i / (2 i + 1)!, i < 14; cos y = sum (-w)^i
-// / (2 i)!, i < 15. Each partial value is positive and each step's product takes less than 3 ulp,
-// its coefficient less than 1; carried by w, the steps are within 4 / (1 - 0.617) < 11 ulp
-// (2^-123.5) of the polynomial. The terms left out are below 0.617^14 / 29! < 2^-112.5 (sine,
-// P >= 0.897) and 0.617^15 / 30! < 2^-118.1 (cosine >= 0.707); the error of w moves P by at
-// most half its own. The last product with y, cut by less than 3 in its last place of a value at
-// least 2^126: within 2^-124.4. In all, within 2^-112 of sin y (2^-117 of cos y), relatively: the
-// 128-bit result, its top bit set, lies within 2^16 units of its last place from the sine, and
-// round_to_64's margin of 2^24 units decides it, or leaves it to the wide attempts.
+// the binary point by 2^-128: within 2^-122 of y^2), by Horner's rule: sin y = y P(w), P(w) = sum
+// (-w)^i / (2 i + 1)!, i < 14; cos y = sum (-w)^i / (2 i)!, i < 15. Each partial value is
+// positive. The terms from i = 8 on (the tail) are summed first in one word with the binary point
+// 112 bits down (sine) or 107 (cosine), with w's top word: each step cut by less than 3 units
+// (the coefficient, the product, w's cut), carried by w within 3 / (1 - 0.617) < 7.9 units, and
+// the tail is multiplied by w^8 < 2^-5.5 on its way: within 2^-114.5 (sine) and 2^-109.5
+// (cosine) of the tail's share. The first eight terms with the point after the top bit (ulp
+// 2^-127): each step's product takes less than 3 ulp, its coefficient less than 1, carried by w
+// within 4 / (1 - 0.617) < 11 ulp (2^-123.5). The terms left out are below 0.617^14 / 29! <
+// 2^-112.5 (sine, P >= 0.897) and 0.617^15 / 30! < 2^-118.1 (cosine >= 0.707); the error of w
+// moves P by at most half its own. The last product with y, cut by less than 3 in its last place
+// of a value at least 2^126: within 2^-124.4. In all, within 2^-111.9 of sin y (2^-108.9 of
+// cos y), relatively: the 128-bit result, its top bit set, lies within 2^20 units of its last
+// place from the sine, and round_to_64's margin of 2^24 units decides it, or leaves it to the
+// wide attempts.
 //
 // The wide attempts, on N words. Arguments up to pi/4 go to the series as they are. Above, x
 // (below 2^64) is multiplied exactly by 2/pi cut to 64 (N + 4) bits; the nearest whole number n of
@@ -187,30 +192,57 @@ rounded64 sine_attempt(const extended_real& x) {
     return round_to_64(v);
 }
 
-// The first attempt's constants: the series' coefficients 1/(2 i + 1)! and 1/(2 i)! with the
-// binary point after the top bit, pi/2's significand.
+// The first attempt's constants: the series' coefficients 1/(2 i + 1)! and 1/(2 i)!, those of the
+// first terms with the binary point after the top bit, those of the rest (the tails) in one word
+// with the point further down; pi/2's significand.
+constexpr int k_fast_point = 127;
+constexpr int k_fast_head_terms = 8;
 constexpr int k_fast_sine_terms = 14;
 constexpr int k_fast_cosine_terms = 15;
-constexpr int k_fast_point = 127;
+constexpr int k_sine_tail_point = 112;   // 1/17! < 2^-48.3
+constexpr int k_cosine_tail_point = 107; // 1/16! < 2^-44.2
 constexpr int k_fast_two_over_pi_words = 4;
 
 struct fast_trig_constants {
-    std::array<u128, k_fast_sine_terms> sine{};
-    std::array<u128, k_fast_cosine_terms> cosine{};
+    std::array<u128, k_fast_head_terms> sine{};
+    std::array<u128, k_fast_head_terms> cosine{};
+    std::array<std::uint64_t, k_fast_sine_terms - k_fast_head_terms> sine_tail{};
+    std::array<std::uint64_t, k_fast_cosine_terms - k_fast_head_terms> cosine_tail{};
     u128 half_pi = 0;
 };
 
 constexpr fast_trig_constants make_fast_trig_constants() {
     fast_trig_constants c;
-    for (int i = 0; i < k_fast_sine_terms; ++i)
+    for (int i = 0; i < k_fast_head_terms; ++i) {
         c.sine[i] = fixed_from_constant(k_inverse_factorial[2 * i + 1], k_fast_point);
-    for (int i = 0; i < k_fast_cosine_terms; ++i)
         c.cosine[i] = fixed_from_constant(k_inverse_factorial[2 * i], k_fast_point);
+    }
+    for (int i = k_fast_head_terms; i < k_fast_sine_terms; ++i)
+        c.sine_tail[i - k_fast_head_terms] = static_cast<std::uint64_t>(
+            fixed_from_constant(k_inverse_factorial[2 * i + 1], k_sine_tail_point));
+    for (int i = k_fast_head_terms; i < k_fast_cosine_terms; ++i)
+        c.cosine_tail[i - k_fast_head_terms] = static_cast<std::uint64_t>(
+            fixed_from_constant(k_inverse_factorial[2 * i], k_cosine_tail_point));
     c.half_pi = significand_128(k_half_pi);
     return c;
 }
 
 constexpr fast_trig_constants k_fast_trig = make_fast_trig_constants();
+
+// sum (-w)^i a_i by Horner's rule, the point after the top bit: the tail's terms in one word with
+// w's top word, then the first terms in two.
+template <std::size_t Tail>
+u128 series_in_w(const std::array<u128, k_fast_head_terms>& head,
+                 const std::array<std::uint64_t, Tail>& tail, int tail_point, u128 w) {
+    const auto w_high = static_cast<std::uint64_t>(w >> 64);
+    std::uint64_t t = tail[Tail - 1];
+    for (int i = static_cast<int>(Tail) - 2; i >= 0; --i)
+        t = tail[i] - static_cast<std::uint64_t>((static_cast<u128>(w_high) * t) >> 64);
+    u128 q = static_cast<u128>(t) << (k_fast_point - tail_point);
+    for (int i = k_fast_head_terms - 1; i >= 0; --i)
+        q = head[i] - high_product(w, q);
+    return q;
+}
 
 // |y| = significand 2^(exponent - 128), the significand's top bit set; n mod 4.
 struct fast_angle {
@@ -276,15 +308,11 @@ rounded64 fast_series(const fast_angle& y, bool cosine) {
     const u128 w = w_shift >= 128 ? 0 : square >> w_shift;
     const fast_trig_constants& k = k_fast_trig;
     if (cosine) {
-        u128 q = k.cosine[k_fast_cosine_terms - 1];
-        for (int i = k_fast_cosine_terms - 2; i >= 0; --i)
-            q = k.cosine[i] - high_product(w, q);
+        const u128 q = series_in_w(k.cosine, k.cosine_tail, k_cosine_tail_point, w);
         const int shift = leading_zeros(q); // cos y = q 2^-127
         return round_to_64(detail::split(false, 1 - shift, q << shift));
     }
-    u128 q = k.sine[k_fast_sine_terms - 1];
-    for (int i = k_fast_sine_terms - 2; i >= 0; --i)
-        q = k.sine[i] - high_product(w, q);
+    const u128 q = series_in_w(k.sine, k.sine_tail, k_sine_tail_point, w);
     // sin y = |y| q 2^(exponent - 255): the product is at least 2^125.
     const u128 product = high_product(y.significand, q);
     const int shift = leading_zeros(product);
