@@ -207,11 +207,10 @@ rounded64 log10_attempt(std::uint64_t m, int f, int e) {
 // 0.m 2^exponent, m = magnitude 2^-128 (magnitude not zero), times 1/ln 10, rounded.
 rounded64 divided_by_ln10(bool negative, u128 magnitude, int exponent) {
     const int shift = leading_zeros(magnitude);
-    const u128 product = high_product(magnitude << shift, k_fast_log.inv_ln10);
-    const int product_shift = leading_zeros(product); // the product is at least 2^126
-    return round_to_64(
-        detail::split(negative, exponent - shift - product_shift + k_fast_log.inv_ln10_exponent,
-                      product << product_shift));
+    u128 product = high_product(magnitude << shift, k_fast_log.inv_ln10); // at least 2^126
+    const int product_shift = shift_to_top_bit(product);
+    return round_to_64(detail::split(
+        negative, exponent - shift - product_shift + k_fast_log.inv_ln10_exponent, product));
 }
 
 // The first attempt at log10 of m 2^-f * 2^e, as the wide attempts take it.

@@ -38,10 +38,21 @@ double rounded(bool negative, u128 value, bool inexact, int scale) {
         scale -= k_double_digits - length;
     } else {
         const int drop = length - k_double_digits;
-        kept = static_cast<std::uint64_t>(value >> drop);
-        const u128 rest = value & ((u128{1} << drop) - 1);
-        const u128 half = u128{1} << (drop - 1);
-        if (rest > half || (rest == half && (inexact || (kept & 1) != 0)))
+        bool up = false;
+        if (drop < 64) { // every value of the estimate's: the bits dropped lie in the low word
+            const auto low = static_cast<std::uint64_t>(value);
+            const auto high = static_cast<std::uint64_t>(value >> 64);
+            kept = (low >> drop) | (high << (64 - drop));
+            const std::uint64_t rest = low & ((std::uint64_t{1} << drop) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+            up = rest > half || (rest == half && (inexact || (kept & 1) != 0));
+        } else {
+            kept = static_cast<std::uint64_t>(value >> drop);
+            const u128 rest = value & ((u128{1} << drop) - 1);
+            const u128 half = u128{1} << (drop - 1);
+            up = rest > half || (rest == half && (inexact || (kept & 1) != 0));
+        }
+        if (up)
             ++kept; // 2^53 at most, still exact
         scale += drop;
         if ((kept >> k_double_digits) != 0) {

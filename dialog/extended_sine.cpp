@@ -293,10 +293,8 @@ std::optional<fast_angle> fast_reduce(std::uint64_t s, int e) {
         return std::nullopt;
     }
     // |f| = f 2^(-128 - zeros); |y| = |f| pi/2, pi/2 = 0.c90f... 2^1.
-    const u128 product = high_product(f, k_fast_trig.half_pi);
-    const int shift = leading_zeros(product); // the product is at least 2^126
-    y.significand = product << shift;
-    y.exponent = 1 - zeros - shift;
+    y.significand = high_product(f, k_fast_trig.half_pi); // at least 2^126
+    y.exponent = 1 - zeros - shift_to_top_bit(y.significand);
     return y;
 }
 
@@ -308,15 +306,15 @@ rounded64 fast_series(const fast_angle& y, bool cosine) {
     const u128 w = w_shift >= 128 ? 0 : square >> w_shift;
     const fast_trig_constants& k = k_fast_trig;
     if (cosine) {
-        const u128 q = series_in_w(k.cosine, k.cosine_tail, k_cosine_tail_point, w);
-        const int shift = leading_zeros(q); // cos y = q 2^-127
-        return round_to_64(detail::split(false, 1 - shift, q << shift));
+        u128 q = series_in_w(k.cosine, k.cosine_tail, k_cosine_tail_point, w); // cos y 2^127
+        const int shift = shift_to_top_bit(q);
+        return round_to_64(detail::split(false, 1 - shift, q));
     }
     const u128 q = series_in_w(k.sine, k.sine_tail, k_sine_tail_point, w);
-    // sin y = |y| q 2^(exponent - 255): the product is at least 2^125.
-    const u128 product = high_product(y.significand, q);
-    const int shift = leading_zeros(product);
-    return round_to_64(detail::split(y.negative, y.exponent + 1 - shift, product << shift));
+    // sin y = |y| q 2^(exponent - 255): the product is at least 2^125 and below 2^127.
+    u128 product = high_product(y.significand, q) << 1;
+    const int shift = 1 + shift_to_top_bit(product);
+    return round_to_64(detail::split(y.negative, y.exponent + 1 - shift, product));
 }
 
 rounded64 sine_fast_attempt(const extended_real& x) {

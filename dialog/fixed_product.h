@@ -39,6 +39,14 @@ inline int leading_zeros(u128 v) {
                      : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
 }
 
+// v (at least 2^126) shifted to its top bit: by one place or none, as the returned count says.
+inline int shift_to_top_bit(u128& v) {
+    if ((v >> 127) != 0)
+        return 0;
+    v <<= 1;
+    return 1;
+}
+
 // floor(|c| 2^point): the constant's leading bits down to the place 2^-point, which must keep at
 // most 128 of them (|c| < 2^(128 - point)).
 constexpr u128 fixed_from_constant(const wide_constant& c, int point) {
