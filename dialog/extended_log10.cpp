@@ -215,19 +215,21 @@ rounded64 divided_by_ln10(bool negative, u128 magnitude, int exponent) {
 
 // The first attempt at log10 of m 2^-f * 2^e, as the wide attempts take it.
 rounded64 log10_fast_attempt(std::uint64_t m, int f, int e) {
-    const int index = static_cast<int>(((m << 7) + (std::uint64_t{1} << (f - 1))) >> f);
+    // m 2^-f = n 2^-53 with n below 2^54.
+    const std::uint64_t n = m << (53 - f);
+    const int index = static_cast<int>(((n << 7) + (std::uint64_t{1} << 52)) >> 53);
     const int row = index - k_log_first_index;
     const std::uint64_t c = k_log_reciprocal[row];
-    // u 2^(f + 8), below 2^54 in magnitude; j = round(2^14 u).
-    const auto u = static_cast<std::int64_t>(m * c) - (std::int64_t{1} << (f + 8));
-    const int j = static_cast<int>((u + (std::int64_t{1} << (f - 7))) >> (f - 6));
+    // u 2^61, below 2^55 in magnitude; j = round(2^14 u).
+    const auto u = static_cast<std::int64_t>(n * c) - (std::int64_t{1} << 61);
+    const int j = static_cast<int>((u + (std::int64_t{1} << 46)) >> 47);
     const int step = j + k_log_second_steps;
-    // 1 + u' = m c C2 2^-(f + 24), exactly; |u'| 2^78 below 2^64.
-    const u128 product = static_cast<u128>(m) * (c * k_log_second_reciprocal[step]);
-    const u128 one = u128{1} << (f + 24);
-    const bool below_one = product < one;
-    const std::uint64_t v = static_cast<std::uint64_t>(below_one ? one - product : product - one)
-                            << (54 - f);
+    // 1 + u' = n c C2 2^-77, exactly; |u'| 2^78 below 2^64.
+    const u128 product = static_cast<u128>(n) * (c * k_log_second_reciprocal[step]);
+    constexpr u128 k_one = u128{1} << 77;
+    const bool below_one = product < k_one;
+    const std::uint64_t v =
+        static_cast<std::uint64_t>(below_one ? k_one - product : product - k_one) << 1;
 
     const fast_log_constants& k = k_fast_log;
     std::uint64_t tail = k.tail[k_fast_terms - k_fast_head_terms - 1];
