@@ -284,7 +284,7 @@ struct log_argument {
 // x positive and finite.
 log_argument split_argument(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
-    const int biased = static_cast<int>(bits >> 52);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF); // of the magnitude
     log_argument a{};
     if (biased != 0) { // x = (m 2^-52) 2^(biased - 1023)
         a.m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);

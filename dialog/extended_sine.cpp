@@ -319,7 +319,7 @@ rounded64 fast_series(const fast_angle& y, bool cosine) {
 
 rounded64 sine_fast_attempt(const extended_real& x) {
     fast_angle y;
-    if (x.exponent > 64) // 2^64 and above: not an argument of the sine
+    if (x.what != extended_real::kind::finite || x.exponent > 64) // not an argument of the sine
         return {false, false, 0, 0};
     if (above_quarter_pi(x.significand, x.exponent)) {
         const std::optional<fast_angle> reduced = fast_reduce(x.significand, x.exponent);
