@@ -62,28 +62,45 @@ void bm_estimate_portable(benchmark::State& s) {
     bm_estimate<portable_estimate>(s);
 }
 
-void bm_sine_64(benchmark::State& state) {
+template <omnidir::extended_real (*sine)(const omnidir::extended_real&)>
+void bm_sine(benchmark::State& state) {
     const std::vector<pair> p = pairs();
     for (auto _ : state) {
         for (const pair& x : p) {
             const double a =
                 static_cast<double>(x.theta) * static_cast<double>(omnidir::k_degrees_to_radians);
-            omnidir::extended_real v = omnidir::extended_sine(omnidir::to_extended(a));
+            omnidir::extended_real v = sine(omnidir::to_extended(a));
             benchmark::DoNotOptimize(v);
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * p.size()));
 }
 
-void bm_log10_64(benchmark::State& state) {
+template <omnidir::extended_real (*log10)(double)>
+void bm_log10(benchmark::State& state) {
     const std::vector<pair> p = pairs();
     for (auto _ : state) {
         for (const pair& x : p) {
-            omnidir::extended_real v = omnidir::extended_log10(1.0 + static_cast<double>(x.beamw));
+            omnidir::extended_real v = log10(1.0 + static_cast<double>(x.beamw));
             benchmark::DoNotOptimize(v);
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * p.size()));
+}
+
+// The sine and the logarithm as the estimate calls them (the first attempt, the wide ones where
+// it cannot decide), and the wide attempts alone, as the estimate called them before.
+void bm_sine_64(benchmark::State& s) {
+    bm_sine<omnidir::extended_sine>(s);
+}
+void bm_sine_64_wide(benchmark::State& s) {
+    bm_sine<omnidir::extended_sine_wide>(s);
+}
+void bm_log10_64(benchmark::State& s) {
+    bm_log10<omnidir::extended_log10>(s);
+}
+void bm_log10_64_wide(benchmark::State& s) {
+    bm_log10<omnidir::extended_log10_wide>(s);
 }
 
 } // namespace
@@ -91,4 +108,6 @@ void bm_log10_64(benchmark::State& state) {
 BENCHMARK(bm_estimate_x87);
 BENCHMARK(bm_estimate_portable);
 BENCHMARK(bm_sine_64);
+BENCHMARK(bm_sine_64_wide);
 BENCHMARK(bm_log10_64);
+BENCHMARK(bm_log10_64_wide);

@@ -83,6 +83,31 @@ for _, v in rows:
 out.append("};")
 LOG_U = worst
 
+# The first attempt's second step: for u = m c - 1 of the table above, j = round(2^14 u) and
+# c2 = C2 / 2^16 with C2 = round(2^30 / (2^14 + j)), near 1 / (1 + j 2^-14); the table holds
+# C2 and -ln(c2), and |(1 + u) c2 - 1| stays below the worst of the rows' ends.
+J = int(mpmath.floor(LOG_U * 2**14 + mpf(1) / 2))
+worst2 = mpf(0)
+rows2 = []
+for j in range(-J, J + 1):
+    C2 = (2**31 + 2 * (2**14 + j) // 2) // (2 * (2**14 + j))  # round(2^30 / (2^14 + j))
+    if j == 0:
+        assert C2 == 2**16
+    for u in (max(-LOG_U, (j - mpf(1) / 2) / 2**14), min(LOG_U, (j + mpf(1) / 2) / 2**14)):
+        worst2 = max(worst2, abs((1 + u) * C2 / 2**16 - 1))
+    rows2.append((C2, -mp.log(mpf(C2) / 2**16)))
+out.append("")
+out.append("// ln(1 + u) = ln((1 + u) c2) - ln(c2), c2 = C2 / 2^16, for j = round(2^14 u) from -%d to %d;"
+           % (J, J))
+out.append("// |(1 + u) c2 - 1| <= %s." % mpmath.nstr(worst2, 6))
+out.append("inline constexpr int k_log_second_steps = %d;" % J)
+out.append("inline constexpr std::uint32_t k_log_second_reciprocal[] = {%s};"
+           % ", ".join(str(c) for c, _ in rows2))
+out.append("inline constexpr wide_constant k_minus_log_second_reciprocal[] = {")
+for _, v in rows2:
+    out.append("    %s," % emit(v))
+out.append("};")
+
 # Terms of the series: ln(1+u) = u - u^2/2 + ..., |u| <= LOG_U; sin and cos over |y| <= pi/4.
 # Each series stops where the first term left out is below 2^-(bits - 16) of the value.
 def log_terms(bits):

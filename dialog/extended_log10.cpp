@@ -2,9 +2,35 @@
 //
 // x = m 2^e with m in [sqrt(2)/2, sqrt(2)), and log10 x = (e ln 2 + ln m) / ln 10. A table of
 // 91 short reciprocals c (nine bits over 256) takes m to 1 + u = m c, exactly, with
-// |u| <= 0.0065, and ln m = ln(1 + u) - ln c; the series of ln(1 + u) runs to the term below
-// 2^-(64 N - 16) of u.
+// |u| <= 0.0065, and ln m = ln(1 + u) - ln c.
 //
+// The first attempt, in 128-bit fixed point. A second table of reciprocals c2 (C2 / 2^16, near
+// 1 / (1 + j 2^-14) for j = round(2^14 u)) takes 1 + u further to 1 + u' = m c c2, exactly (m c C2
+// < 2^78), with |u'| <= 3.82e-5 < 2^-14.67, and ln m = ln(1 + u') - ln c - ln c2. |u'| 2^78 is a
+// whole number v below 2^64. P(u') = sum (-u')^k / (k + 1), k < 8, by Horner's rule: each step
+// is floor(v p / 2^78), exact but for the cut below one unit, added to or taken from the next
+// coefficient, itself cut below one unit; the partial values stay in (0, 1.0001). The terms from
+// k = 4 on (the tail) in one word with the point 64 bits down: the cuts, carried by |u'|, leave
+// the tail within 2.001 2^-64, and it is multiplied by u'^4 < 2^-58.6 on its way: within 2^-121.6.
+// The first four with the point after the top bit (ulp 2^-127): within 2.001 ulp. The terms left
+// out, below |u'|^8 / 9 / (1 - |u'|) < 2^-120.5. So P is within 2^-119.9 of P(u') >= 0.9999, and
+// ln(1 + u') = u' P(u').
+// - Where c = c2 = 1 and e = 0, u' = m - 1 and |u'| <= 2^-15: the tail and the terms left out
+//   are each below 2^-123, so P is within 2^-121.9 of its value, relatively. v is shifted to its
+//   top bit and the product v P cut to 128 bits (one more cut below 2^-125.9, relatively), then
+//   multiplied by 1/ln 10 (cut to 128 bits, 2^-127) in a product cut by less than 3 in its last
+//   place (2^-124.4): within 2^-121.4 of log10 x.
+// - Elsewhere -ln c - ln c2 + u' P is summed in signed fixed point with ulp 2^-126: the tables'
+//   values cut below one ulp each, u' P within 1.01 ulp, so the sum within 3.01 ulp of ln m. Where
+//   e = 0, |ln m| >= ln(1 + 2^-15) > 2^-15.01 (c = 1 and j != 0 take |u| >= 2^-15; c != 1 takes
+//   |ln m| >= ln(128.5 / 128) > 0.0038): within 2^-109.4 of it, relatively. Where e != 0, the sum
+//   is cut to ulp 2^-116 (below one ulp) and e ln 2 added, ln 2 cut below one ulp: within |e| +
+//   1.01 ulp of e ln 2 + ln m, whose magnitude is at least 0.693 |e| - 0.347 >= 0.346 |e|: within
+//   2^-113.4. The product with 1/ln 10 as above: within 2^-109.3 of log10 x.
+// So the 128-bit result, its top bit set, lies within 2^19 units of its last place from log10 x,
+// and round_to_64's margin of 2^24 units decides it, or leaves it to the wide attempts.
+//
+// The wide attempts: the series of ln(1 + u) runs to the term below 2^-(64 N - 16) of u.
 // Error bound, with u_N = 2^(1 - 64 N) the cut of one wide operation (dialog/wide_real.h) and
 // the constants cut to 512 bits: the series by Horner's rule, K terms whose ratio is below
 // 0.0065, is within (2 K + 2) u_N + 2^-(64 N - 16) of ln(1 + u); the table's ln c is within u_N.
@@ -23,8 +49,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "dialog/extended_constants.h"
+#include "dialog/fixed_product.h"
 #include "dialog/wide_real.h"
 
 namespace omnidir {
@@ -35,6 +63,89 @@ using namespace extended;
 // The smallest 53-bit significand at or above sqrt(2) * 2^52.
 constexpr std::uint64_t k_sqrt2_significand = 6369051672525773u;
 constexpr int k_exact_powers_of_ten = 23; // 10^0 .. 10^22 are doubles
+constexpr int k_double_bias = 1023;
+
+// For each binary exponent from 0 up to that of 10^22, the k of the power of ten 10^k in its
+// binade, or -1: powers of ten fall in binades of their own.
+struct powers_of_ten {
+    static constexpr int k_binades = 74; // 10^22 < 2^74
+    std::array<double, k_exact_powers_of_ten> value{};
+    std::array<signed char, k_binades> in_binade{};
+};
+
+constexpr powers_of_ten make_powers_of_ten() {
+    powers_of_ten p;
+    for (auto& k : p.in_binade)
+        k = -1;
+    double power = 1.0;
+    for (int k = 0; k < k_exact_powers_of_ten; ++k, power *= 10.0) {
+        p.value[k] = power;
+        const int binade =
+            static_cast<int>(std::bit_cast<std::uint64_t>(power) >> 52) - k_double_bias;
+        p.in_binade[binade] = static_cast<signed char>(k);
+    }
+    return p;
+}
+
+constexpr powers_of_ten k_powers_of_ten = make_powers_of_ten();
+
+// k when x = 10^k, a double; x positive and finite.
+std::optional<int> exact_power_of_ten(double x) {
+    const int binade = static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52) - k_double_bias;
+    if (binade < 0 || binade >= powers_of_ten::k_binades)
+        return std::nullopt;
+    const int k = k_powers_of_ten.in_binade[binade];
+    if (k < 0 || x != k_powers_of_ten.value[k])
+        return std::nullopt;
+    return k;
+}
+
+// The first attempt's constants: the series' 1/(k + 1), the first four with the binary point after
+// the top bit, the rest in one word with the point 64 bits down;
+// -ln c and -ln c2 with the point 126 bits down and ln 2 116 bits down, signed; 1/ln 10's
+// significand.
+constexpr int k_fast_terms = 8;
+constexpr int k_fast_head_terms = 4;
+constexpr int k_series_point = 127;
+constexpr int k_tail_point = 64;
+constexpr int k_table_point = 126;
+constexpr int k_sum_point = 116; // where e != 0
+__extension__ typedef __int128 i128;
+
+constexpr i128 signed_fixed(const wide_constant& c, int point) {
+    const auto v = static_cast<i128>(fixed_from_constant(c, point));
+    return c.negative ? -v : v;
+}
+
+struct fast_log_constants {
+    std::array<u128, k_fast_head_terms> coefficient{};
+    std::array<std::uint64_t, k_fast_terms - k_fast_head_terms> tail{};
+    std::array<i128, std::size(k_minus_log_reciprocal)> minus_log_reciprocal{};
+    std::array<i128, std::size(k_minus_log_second_reciprocal)> minus_log_second_reciprocal{};
+    i128 ln2 = 0;
+    u128 inv_ln10 = 0;
+    int inv_ln10_exponent = 0;
+};
+
+constexpr fast_log_constants make_fast_log_constants() {
+    fast_log_constants c;
+    for (int k = 0; k < k_fast_head_terms; ++k)
+        c.coefficient[k] = fixed_from_constant(k_inverse[k], k_series_point);
+    for (int k = k_fast_head_terms; k < k_fast_terms; ++k)
+        c.tail[k - k_fast_head_terms] =
+            static_cast<std::uint64_t>(fixed_from_constant(k_inverse[k], k_tail_point));
+    for (std::size_t i = 0; i < c.minus_log_reciprocal.size(); ++i)
+        c.minus_log_reciprocal[i] = signed_fixed(k_minus_log_reciprocal[i], k_table_point);
+    for (std::size_t i = 0; i < c.minus_log_second_reciprocal.size(); ++i)
+        c.minus_log_second_reciprocal[i] =
+            signed_fixed(k_minus_log_second_reciprocal[i], k_table_point);
+    c.ln2 = signed_fixed(k_ln2, k_sum_point);
+    c.inv_ln10 = significand_128(k_inv_ln10);
+    c.inv_ln10_exponent = k_inv_ln10.exponent;
+    return c;
+}
+
+constexpr fast_log_constants k_fast_log = make_fast_log_constants();
 
 // The constants cut to N words, the series' coefficients with their signs: (-1)^(k-1) / k.
 template <int N>
@@ -93,6 +204,67 @@ rounded64 log10_attempt(std::uint64_t m, int f, int e) {
     return round_to_64(multiply(ln_x, k.inv_ln10));
 }
 
+// 0.m 2^exponent, m = magnitude 2^-128 (magnitude not zero), times 1/ln 10, rounded.
+rounded64 divided_by_ln10(bool negative, u128 magnitude, int exponent) {
+    const int shift = leading_zeros(magnitude);
+    u128 product = high_product(magnitude << shift, k_fast_log.inv_ln10); // at least 2^126
+    const int product_shift = shift_to_top_bit(product);
+    return round_to_64(detail::split(
+        negative, exponent - shift - product_shift + k_fast_log.inv_ln10_exponent, product));
+}
+
+// The first attempt at log10 of m 2^-f * 2^e, as the wide attempts take it.
+rounded64 log10_fast_attempt(std::uint64_t m, int f, int e) {
+    // m 2^-f = n 2^-53 with n below 2^54.
+    const std::uint64_t n = m << (53 - f);
+    const int index = static_cast<int>(((n << 7) + (std::uint64_t{1} << 52)) >> 53);
+    const int row = index - k_log_first_index;
+    const std::uint64_t c = k_log_reciprocal[row];
+    // u 2^61, below 2^55 in magnitude; j = round(2^14 u).
+    const auto u = static_cast<std::int64_t>(n * c) - (std::int64_t{1} << 61);
+    const int j = static_cast<int>((u + (std::int64_t{1} << 46)) >> 47);
+    const int step = j + k_log_second_steps;
+    // 1 + u' = n c C2 2^-77, exactly; |u'| 2^78 below 2^64.
+    const u128 product = static_cast<u128>(n) * (c * k_log_second_reciprocal[step]);
+    constexpr u128 k_one = u128{1} << 77;
+    const bool below_one = product < k_one;
+    const std::uint64_t v =
+        static_cast<std::uint64_t>(below_one ? k_one - product : product - k_one) << 1;
+
+    const fast_log_constants& k = k_fast_log;
+    std::uint64_t tail = k.tail[k_fast_terms - k_fast_head_terms - 1];
+    for (int i = k_fast_terms - k_fast_head_terms - 2; i >= 0; --i) {
+        const auto t = static_cast<std::uint64_t>((static_cast<u128>(v) * tail) >> 78); // |u'| tail
+        tail = below_one ? k.tail[i] + t : k.tail[i] - t;
+    }
+    u128 p = static_cast<u128>(tail) << (k_series_point - k_tail_point);
+    for (int i = k_fast_head_terms - 1; i >= 0; --i) {
+        const u128 t = high_product(p, v) >> 14; // |u'| p
+        p = below_one ? k.coefficient[i] + t : k.coefficient[i] - t;
+    }
+    if (c == 256 && j == 0 && e == 0) {
+        if (v == 0) // x = 1, answered before
+            return {false, false, 0, 0};
+        // |u'| P = (v 2^z) P 2^-(205 + z), v 2^z with its top bit set.
+        const int z = std::countl_zero(v);
+        const u128 t = high_product(p, v << z); // |u'| P 2^(141 + z), at least 2^125
+        return divided_by_ln10(below_one, t, 128 - 141 - z);
+    }
+    const auto up = static_cast<i128>(high_product(p, v) >> 15); // |u'| P 2^126
+    i128 sum = below_one ? -up : up;
+    sum += k.minus_log_reciprocal[row] + k.minus_log_second_reciprocal[step]; // ln m 2^126
+    int point = k_table_point;
+    if (e != 0) {
+        sum = (sum >> (k_table_point - k_sum_point)) + static_cast<i128>(e) * k.ln2;
+        point = k_sum_point;
+    }
+    const bool negative = sum < 0;
+    const auto magnitude = static_cast<u128>(negative ? -sum : sum);
+    if (magnitude == 0) // cannot happen: |e ln 2 + ln m| >= 2^-15.01
+        return {false, false, 0, 0};
+    return divided_by_ln10(negative, magnitude, 128 - point);
+}
+
 extended_real from_rounded(const rounded64& r) {
     extended_real x;
     x.negative = r.negative;
@@ -101,30 +273,76 @@ extended_real from_rounded(const rounded64& r) {
     return x;
 }
 
+// x as the attempts take it: m 2^-f * 2^e, m a 53-bit significand with m 2^-f in
+// [sqrt(2)/2, sqrt(2)).
+struct log_argument {
+    std::uint64_t m;
+    int f;
+    int e;
+};
+
+// x positive and finite.
+log_argument split_argument(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF); // of the magnitude
+    log_argument a{};
+    if (biased != 0) { // x = (m 2^-52) 2^(biased - 1023)
+        a.m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        a.e = biased - k_double_bias;
+    } else { // below the normal range: the significand shifted to its top bit
+        const extended_real w = to_extended(x); // x = (w.significand 2^-63) 2^(w.exponent - 1)
+        a.m = w.significand >> 11;
+        a.e = w.exponent - 1;
+    }
+    a.f = 52;
+    if (a.m >= k_sqrt2_significand) {
+        a.f = 53;
+        ++a.e;
+    }
+    return a;
+}
+
+// The answers that come before any attempt: plus infinity and the exact powers of ten.
+std::optional<extended_real> log10_without_attempt(double x) {
+    if (std::isinf(x))
+        return to_extended(x);
+    if (const std::optional<int> k = exact_power_of_ten(x))
+        return to_extended(static_cast<double>(*k));
+    return std::nullopt;
+}
+
+extended_real log10_wide(const log_argument& a) {
+    if (const rounded64 r = log10_attempt<2>(a.m, a.f, a.e); r.decided)
+        return from_rounded(r);
+    if (const rounded64 r = log10_attempt<4>(a.m, a.f, a.e); r.decided)
+        return from_rounded(r);
+    return from_rounded(log10_attempt<8>(a.m, a.f, a.e));
+}
+
 } // namespace
 
 extended_real extended_log10(double x) {
-    if (std::isinf(x))
-        return to_extended(x);
-    double power = 1.0;
-    for (int k = 0; k < k_exact_powers_of_ten; ++k, power *= 10.0) {
-        if (x == power)
-            return to_extended(static_cast<double>(k));
-    }
-    const extended_real w = to_extended(x); // significand * 2^(exponent - 64)
-    // A 53-bit significand m with x = m 2^(exponent - 53) = (m 2^-52) 2^(exponent - 1).
-    std::uint64_t m = w.significand >> 11;
-    int f = 52;
-    int e = w.exponent - 1;
-    if (m >= k_sqrt2_significand) {
-        f = 53;
-        ++e;
-    }
-    if (const rounded64 r = log10_attempt<2>(m, f, e); r.decided)
+    if (const std::optional<extended_real> v = log10_without_attempt(x))
+        return *v;
+    const log_argument a = split_argument(x);
+    if (const rounded64 r = log10_fast_attempt(a.m, a.f, a.e); r.decided)
         return from_rounded(r);
-    if (const rounded64 r = log10_attempt<4>(m, f, e); r.decided)
+    return log10_wide(a);
+}
+
+std::optional<extended_real> extended_log10_fast(double x) {
+    if (const std::optional<extended_real> v = log10_without_attempt(x))
+        return v;
+    const log_argument a = split_argument(x);
+    if (const rounded64 r = log10_fast_attempt(a.m, a.f, a.e); r.decided)
         return from_rounded(r);
-    return from_rounded(log10_attempt<8>(m, f, e));
+    return std::nullopt;
+}
+
+extended_real extended_log10_wide(double x) {
+    if (const std::optional<extended_real> v = log10_without_attempt(x))
+        return *v;
+    return log10_wide(split_argument(x));
 }
 
 } // namespace omnidir

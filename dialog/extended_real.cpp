@@ -13,6 +13,8 @@ namespace {
 using extended::u128;
 
 constexpr int k_double_digits = 53;
+constexpr int k_exponent_bias = 1023;
+constexpr int k_biased_exponent_limit = 2047; // all ones: the infinities and not-a-numbers
 
 int bit_length(u128 v) {
     const auto high = static_cast<std::uint64_t>(v >> 64);
@@ -23,26 +25,51 @@ int bit_length(u128 v) {
 
 // (value + a positive amount below one unit, when inexact) * 2^scale, rounded to nearest
 // double, ties to even. An inexact value has more than 54 bits, so that the amount is below the
-// bits it drops; the result must fall in the double's normal range, where std::ldexp of a 53-bit
-// integer is exact.
+// bits it drops; the result must fall in the double's normal range, where its bits are the
+// 53-bit integer's and the exponent's (std::ldexp, exact there too, is left for anything outside,
+// which the estimate never gives).
 double rounded(bool negative, u128 value, bool inexact, int scale) {
     if (value == 0)
         return negative ? -0.0 : 0.0;
     const int length = bit_length(value);
     std::uint64_t kept = 0;
     if (length <= k_double_digits) {
-        kept = static_cast<std::uint64_t>(value);
+        kept = static_cast<std::uint64_t>(value) << (k_double_digits - length);
+        scale -= k_double_digits - length;
     } else {
         const int drop = length - k_double_digits;
-        kept = static_cast<std::uint64_t>(value >> drop);
-        const u128 rest = value & ((u128{1} << drop) - 1);
-        const u128 half = u128{1} << (drop - 1);
-        if (rest > half || (rest == half && (inexact || (kept & 1) != 0)))
+        bool up = false;
+        if (drop < 64) { // every value of the estimate's: the bits dropped lie in the low word
+            const auto low = static_cast<std::uint64_t>(value);
+            const auto high = static_cast<std::uint64_t>(value >> 64);
+            kept = (low >> drop) | (high << (64 - drop));
+            const std::uint64_t rest = low & ((std::uint64_t{1} << drop) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+            up = rest > half || (rest == half && (inexact || (kept & 1) != 0));
+        } else {
+            kept = static_cast<std::uint64_t>(value >> drop);
+            const u128 rest = value & ((u128{1} << drop) - 1);
+            const u128 half = u128{1} << (drop - 1);
+            up = rest > half || (rest == half && (inexact || (kept & 1) != 0));
+        }
+        if (up)
             ++kept; // 2^53 at most, still exact
         scale += drop;
+        if ((kept >> k_double_digits) != 0) {
+            kept >>= 1;
+            ++scale;
+        }
     }
-    const double magnitude = std::ldexp(static_cast<double>(kept), scale);
-    return negative ? -magnitude : magnitude;
+    // kept in [2^52, 2^53): the value is kept 2^scale.
+    const int biased = scale + (k_double_digits - 1) + k_exponent_bias;
+    if (biased <= 0 || biased >= k_biased_exponent_limit) {
+        const double magnitude = std::ldexp(static_cast<double>(kept), scale);
+        return negative ? -magnitude : magnitude;
+    }
+    const std::uint64_t bits = (static_cast<std::uint64_t>(negative) << 63) |
+                               (static_cast<std::uint64_t>(biased) << (k_double_digits - 1)) |
+                               (kept & ((std::uint64_t{1} << (k_double_digits - 1)) - 1));
+    return std::bit_cast<double>(bits);
 }
 
 } // namespace

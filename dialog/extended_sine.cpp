@@ -1,12 +1,38 @@
 // The 64-bit sine.
 //
-// Arguments up to pi/4 go to the series as they are. Above, x (below 2^64) is multiplied exactly
-// by 2/pi cut to 64 (N + 4) bits; the nearest whole number n of the product picks sin or cos
-// and its sign, and f, the rest in [-1/2, 1/2], gives y = f pi/2 in [-pi/4, pi/4]. The cut
-// of 2/pi leaves f within x 2^(-64 (N + 4)) < 2^(-64 (N + 3)) of its true value: while f keeps
-// at most 120 leading zero bits below the point, that is below 2^(-64 N - 8) of f. (No argument
-// of the estimate comes near: a whole number below 2^64 lies at least about 2^-64 from a
-// multiple of pi/2.) A wider f would take a wider attempt.
+// The first attempt, in 128-bit fixed point. Arguments up to pi/4 go to the series as they are.
+// Above, x = s 2^(e - 64) with 0 <= e <= 64 is multiplied exactly by 2/pi cut to 256 bits: the
+// product's whole part and the 192 bits below its point give n, the nearest whole number to
+// x 2/pi, and f in [-1/2, 1/2], within 2^(e - 256) + 2^-192 <= 2^-191 of the true rest. While |f|
+// keeps at most 64 leading zero bits below the point (|f| >= 2^-65), f cut to its leading 128
+// bits is within 2^-126 + 2^-127 of its value, relatively; closer to a multiple of pi/2 the
+// attempt leaves the argument to the wide ones. y = f pi/2 (pi/2 cut to 128 bits, 2^-127; the
+// product cut by less than 3 in its last place, 2^-124.4): within 2^-123 of its value.
+//
+// The series in w = y^2 <= 0.617, whose ulp is 2^-128 (its product cut by 2^-124.4, the shift to
+// the binary point by 2^-128: within 2^-122 of y^2), by Horner's rule: sin y = y P(w), P(w) = sum
+// (-w)^i / (2 i + 1)!, i < 14; cos y = sum (-w)^i / (2 i)!, i < 15. Each partial value is
+// positive. The terms from i = 8 on (the tail) are summed first in one word with the binary point
+// 112 bits down (sine) or 107 (cosine), with w's top word: each step cut by less than 3 units
+// (the coefficient, the product, w's cut), carried by w within 3 / (1 - 0.617) < 7.9 units, and
+// the tail is multiplied by w^8 < 2^-5.5 on its way: within 2^-114.5 (sine) and 2^-109.5
+// (cosine) of the tail's share. The first eight terms with the point after the top bit (ulp
+// 2^-127): each step's product takes less than 3 ulp, its coefficient less than 1, carried by w
+// within 4 / (1 - 0.617) < 11 ulp (2^-123.5). The terms left out are below 0.617^14 / 29! <
+// 2^-112.5 (sine, P >= 0.897) and 0.617^15 / 30! < 2^-118.1 (cosine >= 0.707); the error of w
+// moves P by at most half its own. The last product with y, cut by less than 3 in its last place
+// of a value at least 2^126: within 2^-124.4. In all, within 2^-111.9 of sin y (2^-108.9 of
+// cos y), relatively: the 128-bit result, its top bit set, lies within 2^20 units of its last
+// place from the sine, and round_to_64's margin of 2^24 units decides it, or leaves it to the
+// wide attempts.
+//
+// The wide attempts, on N words. Arguments up to pi/4 go to the series as they are. Above, x
+// (below 2^64) is multiplied exactly by 2/pi cut to 64 (N + 4) bits; the nearest whole number n of
+// the product picks sin or cos and its sign, and f, the rest in [-1/2, 1/2], gives y = f pi/2 in
+// [-pi/4, pi/4]. The cut of 2/pi leaves f within x 2^(-64 (N + 4)) < 2^(-64 (N + 3)) of its true
+// value: while f keeps at most 120 leading zero bits below the point, that is below 2^(-64 N - 8)
+// of f. (No argument of the estimate comes near: a whole number below 2^64 lies at least about
+// 2^-64 from a multiple of pi/2.) A wider f would take a wider attempt.
 //
 // The series: sin y = y (1 - y^2/3! + ...), cos y = 1 - y^2/2! + ..., to the term below
 // 2^-(64 N - 16) of the value. By Horner's rule in w = y^2 <= 0.617, each step's term is below a
@@ -23,6 +49,7 @@
 #include <optional>
 
 #include "dialog/extended_constants.h"
+#include "dialog/fixed_product.h"
 #include "dialog/wide_real.h"
 
 namespace omnidir {
@@ -165,6 +192,149 @@ rounded64 sine_attempt(const extended_real& x) {
     return round_to_64(v);
 }
 
+// The first attempt's constants: the series' coefficients 1/(2 i + 1)! and 1/(2 i)!, those of the
+// first terms with the binary point after the top bit, those of the rest (the tails) in one word
+// with the point further down; pi/2's significand.
+constexpr int k_fast_point = 127;
+constexpr int k_fast_head_terms = 8;
+constexpr int k_fast_sine_terms = 14;
+constexpr int k_fast_cosine_terms = 15;
+constexpr int k_sine_tail_point = 112;   // 1/17! < 2^-48.3
+constexpr int k_cosine_tail_point = 107; // 1/16! < 2^-44.2
+constexpr int k_fast_two_over_pi_words = 4;
+
+struct fast_trig_constants {
+    std::array<u128, k_fast_head_terms> sine{};
+    std::array<u128, k_fast_head_terms> cosine{};
+    std::array<std::uint64_t, k_fast_sine_terms - k_fast_head_terms> sine_tail{};
+    std::array<std::uint64_t, k_fast_cosine_terms - k_fast_head_terms> cosine_tail{};
+    u128 half_pi = 0;
+};
+
+constexpr fast_trig_constants make_fast_trig_constants() {
+    fast_trig_constants c;
+    for (int i = 0; i < k_fast_head_terms; ++i) {
+        c.sine[i] = fixed_from_constant(k_inverse_factorial[2 * i + 1], k_fast_point);
+        c.cosine[i] = fixed_from_constant(k_inverse_factorial[2 * i], k_fast_point);
+    }
+    for (int i = k_fast_head_terms; i < k_fast_sine_terms; ++i)
+        c.sine_tail[i - k_fast_head_terms] = static_cast<std::uint64_t>(
+            fixed_from_constant(k_inverse_factorial[2 * i + 1], k_sine_tail_point));
+    for (int i = k_fast_head_terms; i < k_fast_cosine_terms; ++i)
+        c.cosine_tail[i - k_fast_head_terms] = static_cast<std::uint64_t>(
+            fixed_from_constant(k_inverse_factorial[2 * i], k_cosine_tail_point));
+    c.half_pi = significand_128(k_half_pi);
+    return c;
+}
+
+constexpr fast_trig_constants k_fast_trig = make_fast_trig_constants();
+
+// sum (-w)^i a_i by Horner's rule, the point after the top bit: the tail's terms in one word with
+// w's top word, then the first terms in two.
+template <std::size_t Tail>
+u128 series_in_w(const std::array<u128, k_fast_head_terms>& head,
+                 const std::array<std::uint64_t, Tail>& tail, int tail_point, u128 w) {
+    const auto w_high = static_cast<std::uint64_t>(w >> 64);
+    std::uint64_t t = tail[Tail - 1];
+    for (int i = static_cast<int>(Tail) - 2; i >= 0; --i)
+        t = tail[i] - static_cast<std::uint64_t>((static_cast<u128>(w_high) * t) >> 64);
+    u128 q = static_cast<u128>(t) << (k_fast_point - tail_point);
+    for (int i = k_fast_head_terms - 1; i >= 0; --i)
+        q = head[i] - high_product(w, q);
+    return q;
+}
+
+// |y| = significand 2^(exponent - 128), the significand's top bit set; n mod 4.
+struct fast_angle {
+    bool negative = false;
+    int exponent = 0;
+    u128 significand = 0;
+    int quadrant = 0;
+};
+
+// y = (x 2/pi - n) pi/2 for x = s 2^(e - 64) with pi/4 < x < 2^64 (so 0 <= e <= 64); nothing
+// where |y| is too close to zero for the first attempt.
+std::optional<fast_angle> fast_reduce(std::uint64_t s, int e) {
+    // p = s G, G the first four words of 2/pi as a whole number; x 2/pi ~ p 2^(e - 320).
+    std::array<std::uint64_t, k_fast_two_over_pi_words + 1> p{};
+    std::uint64_t carry = 0;
+    for (int i = 0; i < k_fast_two_over_pi_words; ++i) {
+        const u128 t =
+            static_cast<u128>(s) * k_two_over_pi[k_fast_two_over_pi_words - 1 - i] + carry;
+        p[i] = static_cast<std::uint64_t>(t);
+        carry = static_cast<std::uint64_t>(t >> 64);
+    }
+    p[k_fast_two_over_pi_words] = carry;
+    // The 192 bits below the point, high:low, and the whole part's last two bits.
+    u128 high =
+        (static_cast<u128>(shifted_word(p[4], p[3], e)) << 64) | shifted_word(p[3], p[2], e);
+    std::uint64_t low = shifted_word(p[2], p[1], e);
+    const std::uint64_t whole = e == 0 ? 0 : p[4] >> (64 - e);
+    fast_angle y;
+    y.negative = (high >> 127) != 0; // the rest is a half or more: f - 1, from the next n
+    y.quadrant = static_cast<int>((whole + (y.negative ? 1 : 0)) & 3);
+    if (y.negative) { // 2^192 - the rest
+        high = 0 - high - (low != 0 ? 1 : 0);
+        low = 0 - low;
+    }
+    // |f| = high:low 2^-192 to its leading 128 bits, if it has at most 64 leading zeros.
+    u128 f = 0;
+    int zeros = 0;
+    if ((high >> 64) != 0) {
+        zeros = std::countl_zero(static_cast<std::uint64_t>(high >> 64));
+        f = (static_cast<u128>(shifted_word(static_cast<std::uint64_t>(high >> 64),
+                                            static_cast<std::uint64_t>(high), zeros))
+             << 64) |
+            shifted_word(static_cast<std::uint64_t>(high), low, zeros);
+    } else if ((high >> 63) != 0) {
+        zeros = 64;
+        f = (high << 64) | low;
+    } else {
+        return std::nullopt;
+    }
+    // |f| = f 2^(-128 - zeros); |y| = |f| pi/2, pi/2 = 0.c90f... 2^1.
+    y.significand = high_product(f, k_fast_trig.half_pi); // at least 2^126
+    y.exponent = 1 - zeros - shift_to_top_bit(y.significand);
+    return y;
+}
+
+// sin y or cos y, rounded; y.exponent <= 0.
+rounded64 fast_series(const fast_angle& y, bool cosine) {
+    // w = y^2 with the point above the top bit.
+    const int w_shift = -2 * y.exponent;
+    const u128 square = high_product(y.significand, y.significand); // y^2 2^(128 - 2 exponent)
+    const u128 w = w_shift >= 128 ? 0 : square >> w_shift;
+    const fast_trig_constants& k = k_fast_trig;
+    if (cosine) {
+        u128 q = series_in_w(k.cosine, k.cosine_tail, k_cosine_tail_point, w); // cos y 2^127
+        const int shift = shift_to_top_bit(q);
+        return round_to_64(detail::split(false, 1 - shift, q));
+    }
+    const u128 q = series_in_w(k.sine, k.sine_tail, k_sine_tail_point, w);
+    // sin y = |y| q 2^(exponent - 255): the product is at least 2^125 and below 2^127.
+    u128 product = high_product(y.significand, q) << 1;
+    const int shift = 1 + shift_to_top_bit(product);
+    return round_to_64(detail::split(y.negative, y.exponent + 1 - shift, product));
+}
+
+rounded64 sine_fast_attempt(const extended_real& x) {
+    fast_angle y;
+    if (x.what != extended_real::kind::finite || x.exponent > 64) // not an argument of the sine
+        return {false, false, 0, 0};
+    if (above_quarter_pi(x.significand, x.exponent)) {
+        const std::optional<fast_angle> reduced = fast_reduce(x.significand, x.exponent);
+        if (!reduced)
+            return {false, false, 0, 0};
+        y = *reduced;
+    } else {
+        y.exponent = x.exponent;
+        y.significand = static_cast<u128>(x.significand) << 64;
+    }
+    rounded64 r = fast_series(y, y.quadrant % 2 == 1);
+    r.negative = r.negative != (y.quadrant >= 2);
+    r.negative = r.negative != x.negative;
+    return r;
+}
 } // namespace
 
 extended_real remainder_by_pi_times_2_62(const extended_real& x) {
@@ -186,21 +356,46 @@ extended_real remainder_by_pi_times_2_62(const extended_real& x) {
     return r;
 }
 
+namespace {
+
+extended_real from_rounded(const rounded64& r) {
+    extended_real v;
+    v.negative = r.negative;
+    v.exponent = r.exponent;
+    v.significand = r.significand;
+    return v;
+}
+
+extended_real sine_wide(const extended_real& x) {
+    if (const rounded64 r = sine_attempt<2>(x); r.decided)
+        return from_rounded(r);
+    if (const rounded64 r = sine_attempt<4>(x); r.decided)
+        return from_rounded(r);
+    return from_rounded(sine_attempt<8>(x));
+}
+
+} // namespace
+
 extended_real extended_sine(const extended_real& x) {
     if (x.is_zero())
         return x;
-    auto result = [](const rounded64& r) {
-        extended_real v;
-        v.negative = r.negative;
-        v.exponent = r.exponent;
-        v.significand = r.significand;
-        return v;
-    };
-    if (const rounded64 r = sine_attempt<2>(x); r.decided)
-        return result(r);
-    if (const rounded64 r = sine_attempt<4>(x); r.decided)
-        return result(r);
-    return result(sine_attempt<8>(x));
+    if (const rounded64 r = sine_fast_attempt(x); r.decided)
+        return from_rounded(r);
+    return sine_wide(x);
+}
+
+std::optional<extended_real> extended_sine_fast(const extended_real& x) {
+    if (x.is_zero())
+        return x;
+    if (const rounded64 r = sine_fast_attempt(x); r.decided)
+        return from_rounded(r);
+    return std::nullopt;
+}
+
+extended_real extended_sine_wide(const extended_real& x) {
+    if (x.is_zero())
+        return x;
+    return sine_wide(x);
 }
 
 } // namespace omnidir

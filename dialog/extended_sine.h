@@ -3,6 +3,8 @@
 // arguments by pi * 2^62 that comes before it.
 #pragma once
 
+#include <optional>
+
 #include "dialog/extended_real.h"
 
 namespace omnidir {
@@ -18,5 +20,10 @@ extended_real remainder_by_pi_times_2_62(const extended_real& x);
 
 // x finite with |x| < 2^64.
 extended_real extended_sine(const extended_real& x);
+
+// Its two ways, for the sweeps that hold one against the other: the 128-bit first attempt alone,
+// nothing where its bound leaves the rounding undecided; the wide attempts alone.
+std::optional<extended_real> extended_sine_fast(const extended_real& x);
+extended_real extended_sine_wide(const extended_real& x);
 
 } // namespace omnidir

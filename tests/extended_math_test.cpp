@@ -4,8 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
+#include <gmp.h>
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include "dialog/extended_log10.h"
 #include "dialog/extended_real.h"
@@ -31,6 +34,73 @@ TEST(ExtendedMath, StridedSampleOfEveryPatternMatchesTheCorrectlyRoundedReferenc
     }
     EXPECT_GT(sines, 60000);
     EXPECT_GT(logarithms, 45000);
+}
+
+// The wide attempts alone, which the first attempts leave the arguments they cannot decide to:
+// every 65,521st pattern's sine and logarithms, as the estimate forms them.
+TEST(ExtendedMath, StridedSampleOfTheWideAttemptsMatchesTheCorrectlyRoundedReference) {
+    reference ref;
+    int checked = 0;
+    for (std::uint64_t b = 0; b <= 0xFFFFFFFFu; b += 65521) {
+        const auto bits = static_cast<std::uint32_t>(b);
+        if (const std::optional<double> a = sine_argument(bits)) {
+            const extended_real x = reduced_sine_argument(*a);
+            const extended_real s = extended_sine_wide(x);
+            ASSERT_EQ(s, ref.sine(x)) << std::hex << b;
+            ++checked;
+            const double r = s.is_zero() ? 0.0 : std::fabs(reciprocal_to_double(s));
+            if (r != 0.0 && !std::isinf(r)) {
+                ASSERT_EQ(extended_log10_wide(r), ref.log10(r)) << std::hex << b;
+                ++checked;
+            }
+        }
+        if (const std::optional<double> q = beamwidth_log_argument(bits)) {
+            ASSERT_EQ(extended_log10_wide(*q), ref.log10(*q)) << std::hex << b;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 105000);
+}
+
+// No argument the estimate gives the sine is left to the wide attempts (the sweep of the first
+// attempts finds none), but 64-bit values within 2^-64.3 of a multiple of pi/2 are: their rest f
+// after the reduction has more than 64 leading zero bits. The nearest 64-bit value to k pi/2, for
+// k up to 4096, and its neighbours; where the first attempt gives up, the sine must still be
+// MPFR's.
+TEST(ExtendedMath, SinesTheFirstAttemptLeavesToTheWideOnesMatchTheReference) {
+    reference ref;
+    mpfr_t v;
+    mpfr_init2(v, 256);
+    mpz_t z;
+    mpz_init(z);
+    int left = 0;
+    for (unsigned long k = 1; k <= 4096; ++k) {
+        mpfr_const_pi(v, MPFR_RNDN);
+        mpfr_mul_ui(v, v, k, MPFR_RNDN);
+        mpfr_div_2ui(v, v, 1, MPFR_RNDN);
+        const int e = static_cast<int>(mpfr_get_exp(v)); // k pi/2 = 0.1... 2^e
+        mpfr_mul_2si(v, v, 64 - e, MPFR_RNDN);
+        mpfr_get_z(z, v, MPFR_RNDN); // the nearest whole number: 2^63 <= it <= 2^64
+        if (mpz_sizeinbase(z, 2) > 64)
+            continue; // rounded up to 2^64
+        const std::uint64_t nearest = mpz_get_ui(z);
+        for (std::uint64_t s = nearest - 2; s <= nearest + 2; ++s) {
+            if ((s >> 63) == 0)
+                continue;
+            extended_real x;
+            x.significand = s;
+            x.exponent = e;
+            if (extended_sine_fast(x))
+                continue;
+            ++left;
+            ASSERT_EQ(extended_sine(x), ref.sine(x)) << k << " " << std::hex << s;
+            x.negative = true;
+            ASSERT_EQ(extended_sine(x), ref.sine(x)) << k << " -" << std::hex << s;
+        }
+    }
+    mpz_clear(z);
+    mpfr_clear(v);
+    EXPECT_GT(left, 0);
 }
 
 TEST(ExtendedMath, TheSampleCatchesALogarithmOneUnitOff) {

@@ -1,0 +1,97 @@
+// The first attempts of the estimate's sine and logarithm held against their wide attempts, on
+// the arguments the estimate forms from one 32-bit pattern: the check of the exhaustive sweep
+// (tests/sweep/fast_against_wide_sweep.cpp) and of its strided sample in the unit tests.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "dialog/extended_log10.h"
+#include "dialog/extended_real.h"
+#include "dialog/extended_sine.h"
+#include "tests/support/estimate_inputs.h"
+
+namespace omnidir::test_arguments {
+
+enum class attempted : std::uint8_t { sine, aiming_log10, beamwidth_log10 };
+
+inline const char* attempted_name(attempted a) {
+    switch (a) {
+    case attempted::sine:
+        return "sine";
+    case attempted::aiming_log10:
+        return "aiming term's log10";
+    case attempted::beamwidth_log10:
+        return "beamwidth term's log10";
+    }
+    return "?";
+}
+
+// One argument the first attempt left to the wide ones, or on which the two differ: the sine's
+// argument as its 64-bit value, a logarithm's as its double.
+struct attempt_case {
+    attempted function;
+    std::uint32_t pattern;
+    extended_real sine_argument;
+    double log_argument;
+};
+
+struct fast_check {
+    int sines = 0;
+    int logarithms = 0;
+    int sines_decided = 0;
+    int logarithms_decided = 0;
+    std::optional<attempt_case> mismatch;
+    std::optional<attempt_case> fell_back; // the last of the pattern's
+};
+
+// Checks the sine of the pattern's Theta * DTR (after the reduction), the logarithm of the
+// magnitude of its reciprocal and the logarithm of the pattern's beamwidth quotient: where the
+// first attempt decides, it must give the wide attempts' value. `wrong_bit` flips the last bit of
+// every value the first attempt decides, to show that the check catches it.
+inline fast_check check_fast_against_wide(std::uint32_t bits, bool wrong_bit) {
+    fast_check c;
+    auto flipped = [wrong_bit](extended_real v) {
+        if (wrong_bit)
+            v.significand ^= 1;
+        return v;
+    };
+    auto check_log = [&](attempted f, double x) {
+        ++c.logarithms;
+        const std::optional<extended_real> fast = extended_log10_fast(x);
+        const attempt_case here{f, bits, extended_real{}, x};
+        if (!fast) {
+            c.fell_back = here;
+            return;
+        }
+        ++c.logarithms_decided;
+        if (!(flipped(*fast) == extended_log10_wide(x)) && !c.mismatch)
+            c.mismatch = here;
+    };
+    if (const std::optional<double> a = sine_argument(bits)) {
+        const extended_real x = reduced_sine_argument(*a);
+        ++c.sines;
+        const extended_real wide = extended_sine_wide(x);
+        const std::optional<extended_real> fast = extended_sine_fast(x);
+        const attempt_case here{attempted::sine, bits, x, 0.0};
+        if (!fast) {
+            c.fell_back = here;
+        } else {
+            ++c.sines_decided;
+            if (!(flipped(*fast) == wide))
+                c.mismatch = here;
+        }
+        if (!wide.is_zero()) {
+            const double r = std::fabs(reciprocal_to_double(wide));
+            if (r != 0.0 && !std::isinf(r))
+                check_log(attempted::aiming_log10, r);
+        }
+    }
+    if (const std::optional<double> q = beamwidth_log_argument(bits))
+        check_log(attempted::beamwidth_log10, *q);
+    return c;
+}
+
+} // namespace omnidir::test_arguments
