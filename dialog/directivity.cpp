@@ -81,10 +81,13 @@ estimate_outcome estimate_directivity(float beamw, float theta, float dtr) {
     const term_outcome t2 = beamwidth_term(beamw);
     if (t2.error)
         return {0.0f, t2.error};
-    if (const std::optional<float> kept = kept_estimate(beamw, t1.value))
-        return {*kept, std::nullopt};
-    const double sum = t2.value + static_cast<double>(t1.value);
-    return {static_cast<float>(sum), std::nullopt};
+    return {sum_of_terms(beamw, t1.value, t2.value), std::nullopt};
+}
+
+float sum_of_terms(float beamw, float aiming, double beamwidth) {
+    if (const std::optional<float> kept = kept_estimate(beamw, aiming))
+        return *kept;
+    return static_cast<float>(beamwidth + static_cast<double>(aiming));
 }
 
 } // namespace omnidir

@@ -54,6 +54,10 @@ struct term_outcome {
 estimate_outcome aiming_term(float theta, float dtr);
 term_outcome beamwidth_term(float beamw);
 
+// The estimate from the two terms of a pair, both without error: their sum rounded to single, or
+// the value a pair keeps.
+float sum_of_terms(float beamw, float aiming, double beamwidth);
+
 // The math functions behind it, each correctly rounded to a 64-bit significand, and what each
 // makes of its argument: the value, or its own domain error (dialog/math_error_report.h has the
 // forms that end the run).

@@ -3,13 +3,11 @@
 
 #include <bit>
 
-#include "dialog/kept_estimates.h"
-
 namespace omnidir::table {
 
 // Subtle: the same steps as estimate_directivity's, in its order: the aiming term's error comes
-// first, the beamwidth term is not looked at after it, and a kept pair is named by the beamwidth
-// and the aiming term. The memo's test holds the two together over a sweep of both inputs.
+// first and the beamwidth term is not looked at after it. The memo's test holds the two together
+// over a sweep of both inputs.
 estimate_outcome estimate_memo::estimate(float beamwidth, float theta) {
     const estimate_outcome& t1 = aiming_.get(std::bit_cast<std::uint32_t>(theta), [theta] {
         return aiming_term(theta, k_degrees_to_radians);
@@ -20,9 +18,7 @@ estimate_outcome estimate_memo::estimate(float beamwidth, float theta) {
                                             [beamwidth] { return beamwidth_term(beamwidth); });
     if (t2.error)
         return {0.0f, t2.error};
-    if (const std::optional<float> kept = kept_estimate(beamwidth, t1.value))
-        return {*kept, std::nullopt};
-    return {static_cast<float>(t2.value + static_cast<double>(t1.value)), std::nullopt};
+    return {sum_of_terms(beamwidth, t1.value, t2.value), std::nullopt};
 }
 
 } // namespace omnidir::table
