@@ -7,8 +7,16 @@
 // does, with the same bytes for every pair. Its user CPU per line bounds what omnidir can reach
 // on the same machine.
 //
-// Usage: batch_floor < session
+// With --waiting-thread it also starts, before the session, a second thread that waits for the
+// console's signals (SIGINT, SIGQUIT, SIGHUP) in sigwait, as omnidir's event thread does: the
+// kernel's own share of a call then grows in every process with a second thread (the descriptor
+// table is shared, so each call takes the file by reference and a regular file's position under
+// its lock), and omnidir cannot go below that floor.
+//
+// Usage: batch_floor [--waiting-thread] < session
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,13 +80,33 @@ bool next_line(std::string& line) {
     }
 }
 
+void* wait_for_console_signals(void* set) {
+    int sig = 0;
+    for (;;)
+        if (sigwait(static_cast<sigset_t*>(set), &sig) != 0)
+            return nullptr;
+}
+
 bool write_all(int fd, const char* bytes, std::size_t n) {
     return ::write(fd, bytes, n) == static_cast<ssize_t>(n);
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    static sigset_t console_signals;
+    if (argc > 1 && std::strcmp(argv[1], "--waiting-thread") == 0) {
+        sigemptyset(&console_signals);
+        sigaddset(&console_signals, SIGINT);
+        sigaddset(&console_signals, SIGQUIT);
+        sigaddset(&console_signals, SIGHUP);
+        pthread_t waiting;
+        if (pthread_sigmask(SIG_BLOCK, &console_signals, nullptr) != 0 ||
+            pthread_create(&waiting, nullptr, wait_for_console_signals, &console_signals) != 0) {
+            std::perror("batch_floor: the waiting thread");
+            return 1;
+        }
+    }
     struct stat st {};
     g_regular = ::fstat(0, &st) == 0 && S_ISREG(st.st_mode);
     if (!g_regular && ::pipe2(g_peek_ends, O_CLOEXEC) != 0) {
