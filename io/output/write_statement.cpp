@@ -189,6 +189,10 @@ status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t fla
     return transfer_planned(cb, *u, {descriptor, args});
 }
 
+status continue_planned(control_block& cb, unit_block& u, descriptor_cursor dc) {
+    return transfer_planned(cb, u, dc);
+}
+
 status for_write_seq_fmt_xmit(control_block& cb, const std::uint8_t* descriptor,
                               const arg_slot* args) {
     if (cb.unit == nullptr)
