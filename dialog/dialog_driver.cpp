@@ -54,14 +54,14 @@ void dialog_driver() {
     DTR = static_cast<float>(static_cast<double>(PI) / 180.0);
 
     control_block cb;
-    for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
-                      plan_of<dialog::FMTOPN>);
+    for_write_seq_fmt<plan_of<dialog::FMTOPN>>(cb, k_console_output, k_dialog_flags,
+                                               dialog::k_no_items_end.data(), nullptr);
 
     if (NYES(&NYES_ARGUMENT) == 1) {
         IFILE = 1;
         cb.word0 = 0;
-        for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_no_items_end.data(),
-                          nullptr, plan_of<dialog::FMTFIL>);
+        for_write_seq_fmt<plan_of<dialog::FMTFIL>>(cb, k_console_output, k_dialog_flags,
+                                                   dialog::k_no_items_end.data(), nullptr);
         cb.word0 = 0;
         const arg_slot name_args[] = {k_name_width, address_slot(FNAME.data())};
         for_read_seq_fmt(cb, k_console_input, k_dialog_flags, dialog::k_text_end.data(), name_args,
@@ -71,16 +71,16 @@ void dialog_driver() {
                                         static_cast<arg_slot>(k_status_unknown)};
         for_open(cb, k_log_file, k_dialog_flags, dialog::k_open_keywords.data(), open_values);
         cb.word0 = 0;
-        for_write_seq_fmt(cb, k_log_file, k_dialog_flags, dialog::k_no_items_end.data(), nullptr,
-                          plan_of<dialog::FMTHDR>);
+        for_write_seq_fmt<plan_of<dialog::FMTHDR>>(cb, k_log_file, k_dialog_flags,
+                                                   dialog::k_no_items_end.data(), nullptr);
     } else {
         IFILE = 0;
     }
 
     for (;;) {
         cb.word0 = 0;
-        for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_no_items_end.data(),
-                          nullptr, plan_of<dialog::FMTASK>);
+        for_write_seq_fmt<plan_of<dialog::FMTASK>>(cb, k_console_output, k_dialog_flags,
+                                                   dialog::k_no_items_end.data(), nullptr);
         cb.word0 = 0;
         const arg_slot beamw_ref[] = {address_slot(&BEAMW)};
         const arg_slot theta_ref[] = {address_slot(&THETA)};
@@ -96,19 +96,19 @@ void dialog_driver() {
             cb.word0 = 0;
             const arg_slot beamw_value[] = {value_slot(BEAMW)};
             const arg_slot theta_value[] = {value_slot(THETA)};
-            for_write_seq_fmt(cb, k_log_file, k_dialog_flags, dialog::k_real_value_more.data(),
-                              beamw_value, plan_of<dialog::FMTECH>);
+            for_write_seq_fmt<plan_of<dialog::FMTECH>>(
+                cb, k_log_file, k_dialog_flags, dialog::k_real_value_more.data(), beamw_value);
             for_write_seq_fmt_xmit(cb, dialog::k_real_value_end.data(), theta_value);
         }
         DIRDB = estimate_or_end_run(BEAMW, THETA, DTR);
         const arg_slot result[] = {value_slot(DIRDB)};
         cb.word0 = 0;
-        for_write_seq_fmt(cb, k_console_output, k_dialog_flags, dialog::k_real_value_end.data(),
-                          result, plan_of<dialog::FMTRES>);
+        for_write_seq_fmt<plan_of<dialog::FMTRES>>(cb, k_console_output, k_dialog_flags,
+                                                   dialog::k_real_value_end.data(), result);
         if (IFILE == 1) {
             cb.word0 = 0;
-            for_write_seq_fmt(cb, k_log_file, k_dialog_flags, dialog::k_real_value_end.data(),
-                              result, plan_of<dialog::FMTRES>);
+            for_write_seq_fmt<plan_of<dialog::FMTRES>>(cb, k_log_file, k_dialog_flags,
+                                                       dialog::k_real_value_end.data(), result);
         }
     }
     for_stop_core(nullptr, 0, k_dialog_flags, 0, false);

@@ -1,6 +1,7 @@
 // A format item list and the transfers of one write statement, from arbitrary bytes, made on
 // both paths of the output statement (the interpreter over the list's bytes, and the plan made
-// from them), each in a run of its own on the fake system. The two runs must agree in the status
+// from them; a list of the dialog's also on the statement of its plan made when the program is
+// built), each in a run of its own on the fake system. The runs must agree in the status
 // of every call, the record state after it (positions, length, count, the record's bytes, the
 // line state), the bytes every handle received, the system calls in their order and how the run
 // ended.
@@ -371,17 +372,7 @@ std::string joined(const std::vector<std::string>& lines) {
     return s;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    reader r{data, size};
-    const setting s = make_setting(r);
-    const std::vector<std::uint8_t> list = make_list(r);
-    value_pool pool;
-    const std::vector<call_spec> calls = make_calls(r, pool);
-
-    const result a = run(format_path::interpreter, s, list, calls);
-    const result b = run(format_path::plan, s, list, calls);
+void same_results(const result& a, const result& b) {
     if (a.calls != b.calls)
         differ("the calls", joined(a.calls), joined(b.calls));
     if (a.ending != b.ending)
@@ -395,5 +386,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!same_calls(a.system_calls, b.system_calls))
         differ("the system calls", std::to_string(a.system_calls.size()),
                std::to_string(b.system_calls.size()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    reader r{data, size};
+    const setting s = make_setting(r);
+    const std::vector<std::uint8_t> list = make_list(r);
+    value_pool pool;
+    const std::vector<call_spec> calls = make_calls(r, pool);
+
+    const result a = run(format_path::interpreter, s, list, calls);
+    const result b = run(format_path::plan, s, list, calls);
+    same_results(a, b);
+    // A list of the dialog's is also made on the statement of its plan made when the program is
+    // built.
+    if (fake::is_compiled_list(list.data(), list.size()))
+        same_results(a, run(format_path::compiled, s, list, calls));
     return 0;
 }

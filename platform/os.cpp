@@ -46,17 +46,21 @@ io_result read_some(handle h, char* buffer, std::size_t count) {
     }
 }
 
-io_result write_all(handle h, const char* bytes, std::size_t count) {
+io_result write_rest(handle h, const char* bytes, std::size_t count, io_result first) {
     std::size_t done = 0;
-    while (done < count) {
-        const io_result r = calls().write(h, bytes + done, count - done);
-        if (r.bytes < 0 && r.error == EINTR)
-            continue;
-        if (r.bytes <= 0)
+    io_result r = first;
+    for (;;) {
+        if (r.bytes < 0 && r.error == EINTR) {
+            // Interrupted before anything moved: the same write again.
+        } else if (r.bytes <= 0) {
             return {-1, r.bytes < 0 ? r.error : EIO, done};
-        done += static_cast<std::size_t>(r.bytes);
+        } else {
+            done += static_cast<std::size_t>(r.bytes);
+        }
+        if (done >= count)
+            return {static_cast<std::ptrdiff_t>(done), 0};
+        r = calls().write(h, bytes + done, count - done);
     }
-    return {static_cast<std::ptrdiff_t>(done), 0};
 }
 
 std::int64_t seek(handle h, std::int64_t offset, seek_from whence, int* error) {

@@ -22,8 +22,19 @@ namespace omnidir::platform {
 open_result open_file(const std::string& name, open_mode mode);
 // One read, retried on EINTR. bytes == 0 is end of file.
 io_result read_some(handle h, char* buffer, std::size_t count);
+// The rest of write_all once its first write has moved fewer bytes than asked, with `first` the
+// result of that write.
+io_result write_rest(handle h, const char* bytes, std::size_t count, io_result first);
 // Writes until every byte is out. A write that moves nothing fails with EIO.
-io_result write_all(handle h, const char* bytes, std::size_t count);
+inline io_result write_all(handle h, const char* bytes, std::size_t count) {
+    if (count == 0)
+        return {0, 0};
+    // The common case inline: one write that takes the whole record.
+    const io_result r = calls().write(h, bytes, count);
+    if (r.bytes == static_cast<std::ptrdiff_t>(count)) [[likely]]
+        return {r.bytes, 0};
+    return write_rest(h, bytes, count, r);
+}
 // Cuts the file at its current position.
 int truncate_here(handle h);
 // Takes the last `count` bytes written back off the end of a regular file: the file is cut

@@ -5,6 +5,7 @@
 
 #include "platform/system_calls.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,5 +66,12 @@ void break_into_debugger();
 
 // Never returns; the calling thread sleeps until the process ends.
 [[noreturn]] void sleep_forever();
+
+// The wait and the wake of a lock word that threads of this process share (the run lock,
+// runtime/run_lock.cpp). The calling thread sleeps while the word holds `value`: it returns at
+// once when the word holds another, and may return early (a signal), so the caller looks again.
+// The wake rouses one sleeper.
+void wait_on_word(std::atomic<int>& word, int value);
+void wake_one_on_word(std::atomic<int>& word);
 
 } // namespace omnidir::platform

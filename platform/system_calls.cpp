@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace omnidir::platform {
@@ -39,15 +40,20 @@ open_result real_open(const char* name, open_mode mode) {
     return {fd, 0};
 }
 
+// Subtle: reads and writes go to the system through syscall(2), not read(3) and write(3). The
+// run never cancels a thread, and in a process with a second thread (the console event thread)
+// the library's wrappers switch cancellation on and off around every call, which costs more in
+// user space than the rest of a record's way out. The call, its arguments and its result are the
+// same.
 io_result real_read(handle h, char* buffer, std::size_t count) {
-    const ssize_t n = ::read(h, buffer, count);
+    const long n = ::syscall(SYS_read, h, buffer, count);
     if (n < 0)
         return {-1, errno};
     return {n, 0};
 }
 
 io_result real_write(handle h, const char* bytes, std::size_t count) {
-    const ssize_t n = ::write(h, bytes, count);
+    const long n = ::syscall(SYS_write, h, bytes, count);
     if (n < 0)
         return {-1, errno};
     return {n, 0};
@@ -229,15 +235,11 @@ io_result real_bytes_waiting(handle h) {
     return {n, 0};
 }
 
-system_calls g_calls{real_open,      real_read,         real_write,        real_seek,
-                     real_truncate,  real_kind,         real_close,        real_duplicate_onto,
-                     real_exit,      real_hung_up,      real_lock,         real_start_peeking,
-                     real_peek_pipe, real_stop_peeking, real_bytes_waiting};
-
 } // namespace
 
-system_calls& calls() {
-    return g_calls;
-}
+system_calls system_calls_detail::g_calls{
+    real_open, real_read,          real_write,          real_seek,         real_truncate,
+    real_kind, real_close,         real_duplicate_onto, real_exit,         real_hung_up,
+    real_lock, real_start_peeking, real_peek_pipe,      real_stop_peeking, real_bytes_waiting};
 
 } // namespace omnidir::platform

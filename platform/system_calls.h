@@ -117,6 +117,13 @@ struct system_calls {
     io_result (*bytes_waiting)(handle h);
 };
 
-system_calls& calls();
+namespace system_calls_detail {
+// The table in use. Here only so that calls() is inlined into every call's retry loop.
+extern system_calls g_calls;
+} // namespace system_calls_detail
+
+inline system_calls& calls() {
+    return system_calls_detail::g_calls;
+}
 
 } // namespace omnidir::platform

@@ -79,9 +79,19 @@ struct format_state {
         data_item_met = plus_sign = blanks_are_zeros = false;
         plan = nullptr;
     }
-    // The same for a statement that walks the plan of its list.
+    // The same for a statement that walks the plan of its list, which reads the list's position,
+    // the modes and the deferred status only. The interpreter's own fields (the item's code and
+    // operands, the literal, the class) are left as they are: the planned transfer sets the code
+    // and operands before a field reads them, and never reads the others.
     void begin(const std::uint8_t* format_list, const format_plan& p) {
-        begin(format_list);
+        list = format_list;
+        current = item = 0;
+        repeat = 0;
+        deferred = status::ok;
+        scale = 0;
+        depth = 0;
+        reversion = 0;
+        data_item_met = plus_sign = blanks_are_zeros = false;
         plan = &p;
     }
 };

@@ -2,7 +2,6 @@
 #include "runtime/run_lock.h"
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 #include "platform/os.h"
@@ -12,7 +11,32 @@
 namespace omnidir {
 namespace {
 
-std::mutex g_lock;
+// The lock itself, a word the threads wait on: 0 free, 1 held, 2 held with a thread that may be
+// waiting for it. Subtle: a word of its own rather than a library mutex, because the main thread
+// gives it up and takes it back around every console write and read, and the library's lock and
+// unlock cost more than the rest of the wait; a free lock is taken and given up by one atomic
+// exchange each, and the system is called only when a thread waits (or is to be woken), as the
+// library's lock calls it.
+std::atomic<int> g_word{0};
+
+[[gnu::noinline]] void lock_contended() {
+    if (g_word.load(std::memory_order_relaxed) == 2)
+        platform::wait_on_word(g_word, 2);
+    while (g_word.exchange(2, std::memory_order_acquire) != 0)
+        platform::wait_on_word(g_word, 2);
+}
+
+void lock() {
+    int expected = 0;
+    if (!g_word.compare_exchange_strong(expected, 1, std::memory_order_acquire)) [[unlikely]]
+        lock_contended();
+}
+
+void unlock() {
+    if (g_word.exchange(0, std::memory_order_release) == 2) [[unlikely]]
+        platform::wake_one_on_word(g_word);
+}
+
 std::thread::id g_main;
 bool g_main_holds = false; // read and written by the main thread only
 std::atomic<bool> g_keep{false};
@@ -25,14 +49,14 @@ bool on_main_thread() {
 } // namespace
 
 void hold_run_lock() {
-    g_lock.lock();
+    lock();
     g_main = std::this_thread::get_id();
     g_main_holds = true;
 }
 
 void take_run_lock_for_event() {
     t_console_event = true;
-    g_lock.lock();
+    lock();
 }
 
 void keep_run_lock_until_exit() {
@@ -55,10 +79,10 @@ void restart_run_lock() {
 void give_up_run_lock_after_run() {
     if (t_console_event) {
         t_console_event = false;
-        g_lock.unlock();
+        unlock();
     } else if (on_main_thread() && g_main_holds) {
         g_main_holds = false;
-        g_lock.unlock();
+        unlock();
     }
 }
 
@@ -79,13 +103,13 @@ void give_way_to_hang_up(int handle) {
 blocking_call::blocking_call() : released_(on_main_thread() && g_main_holds && !g_keep) {
     if (released_) {
         g_main_holds = false;
-        g_lock.unlock();
+        unlock();
     }
 }
 
 blocking_call::~blocking_call() {
     if (released_) {
-        g_lock.lock();
+        lock();
         g_main_holds = true;
     }
 }

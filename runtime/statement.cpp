@@ -24,9 +24,10 @@ status connect_by_default(unit_block& u, std::uint32_t flags) {
     return for__open_default(u);
 }
 
-[[gnu::noinline]] status take_unit_in_full(control_block& cb, std::int32_t unit,
-                                           std::uint32_t flags, statement_kind kind, unit_block*& u,
-                                           unit_block* taken) {
+} // namespace
+
+status take_unit_in_full(control_block& cb, std::int32_t unit, std::uint32_t flags,
+                         statement_kind kind, unit_block*& u, unit_block* taken) {
     u = nullptr;
     if (taken == nullptr) {
         if (auto s = for__acquire_lun(unit, taken, &cb, kind); failed(s))
@@ -38,24 +39,11 @@ status connect_by_default(unit_block& u, std::uint32_t flags) {
     return status::ok;
 }
 
-} // namespace
-
 status begin_statement_on(unit_block& u, std::uint32_t flags) {
     u.statement_flags = flags;
     if (!u.opened) [[unlikely]]
         return connect_by_default(u, flags);
     return status::ok;
-}
-
-status take_unit_for_statement(control_block& cb, std::int32_t unit, std::uint32_t flags,
-                               statement_kind kind, unit_block*& u) {
-    unit_block* again = take_again(unit, cb, kind);
-    if (again != nullptr && again->opened) [[likely]] {
-        again->statement_flags = flags;
-        u = again;
-        return status::ok;
-    }
-    return take_unit_in_full(cb, unit, flags, kind, u, again);
 }
 
 } // namespace omnidir

@@ -1,6 +1,7 @@
 // The output statement protocol: begin and transfer calls over format item lists, on a unit
 // connected to a file of the fake system, compared byte for byte; every case on both paths, the
-// interpreter over the list's bytes and the plan made from them.
+// interpreter over the list's bytes and the plan made from them, and on the statements of the
+// dialog's lists' plans made when the program is built.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,9 @@ std::string path_param_name(const ::testing::TestParamInfo<format_path>& p) {
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, WriteStatement,
                          ::testing::Values(format_path::interpreter, format_path::plan),
+                         path_param_name);
+// The dialog's lists once more, on the statements of their plans made when the program is built.
+INSTANTIATE_TEST_SUITE_P(CompiledPlans, WriteStatement, ::testing::Values(format_path::compiled),
                          path_param_name);
 
 } // namespace
