@@ -14,6 +14,7 @@
 // its lock), and omnidir cannot go below that floor.
 //
 // Usage: batch_floor [--waiting-thread] < session
+// (batch_floor_threaded is the same program with the waiting thread always on, for FLOOR=.)
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -95,7 +96,10 @@ bool write_all(int fd, const char* bytes, std::size_t n) {
 
 int main(int argc, char** argv) {
     static sigset_t console_signals;
-    if (argc > 1 && std::strcmp(argv[1], "--waiting-thread") == 0) {
+#ifndef BATCH_FLOOR_WAITING_THREAD
+#define BATCH_FLOOR_WAITING_THREAD 0
+#endif
+    if (BATCH_FLOOR_WAITING_THREAD || (argc > 1 && std::strcmp(argv[1], "--waiting-thread") == 0)) {
         sigemptyset(&console_signals);
         sigaddset(&console_signals, SIGINT);
         sigaddset(&console_signals, SIGQUIT);
