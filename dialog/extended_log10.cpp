@@ -43,9 +43,9 @@
 // factor 3. Two more products. In all, the wide result is within 13 (2 K + 8) u_N + 13 2^-(64 N
 // - 16) < 2^-(64 N - 21) of log10 x for K <= 72, that is within 2^22 units of its last place:
 // round_to_64's margin of 2^24 units covers it. The one exact case, log10 10^k = k for the powers
-// of ten that are doubles, is answered first; no other double has a rational logarithm, so a wider
-// attempt always decides in the end (the sweeps show that two words decide every argument the
-// estimate gives the logarithm but a handful, and four words decide those).
+// of ten that are doubles, is answered before the wide attempts; no other double has a rational
+// logarithm, so a wider attempt always decides in the end (the sweeps show that two words decide
+// every argument the estimate gives the logarithm but a handful, and four words decide those).
 #include "dialog/extended_log10.h"
 
 #include <array>
@@ -266,8 +266,8 @@ rounded64 log10_fast_attempt(std::uint64_t m, int f, int e) {
         p = below_one ? k.coefficient[i] + t : k.coefficient[i] - t;
     }
     if (c == 256 && j == 0 && e == 0) {
-        if (v == 0) // x = 1, answered before
-            return {false, false, 0, 0};
+        if (v == 0) // x = 1: log10 x = 0, exactly
+            return {true, false, 0, 0};
         // |u'| P = (v 2^z) P 2^-(205 + z), v 2^z with its top bit set.
         const int z = std::countl_zero(v);
         const u128 t = high_product(p, v << z); // |u'| P 2^(141 + z), at least 2^124
@@ -334,6 +334,9 @@ std::optional<extended_real> log10_without_attempt(double x) {
     return std::nullopt;
 }
 
+// The first attempt needs no answer of its own for the powers of ten: log10 10^k = k is a 64-bit
+// value, no halfway point between two, so where the attempt decides it gives k.
+
 extended_real log10_wide(const log_argument& a) {
     if (const rounded64 r = log10_attempt<2>(a.m, a.f, a.e); r.decided)
         return from_rounded(r);
@@ -345,17 +348,19 @@ extended_real log10_wide(const log_argument& a) {
 } // namespace
 
 extended_real extended_log10(double x) {
-    if (const std::optional<extended_real> v = log10_without_attempt(x))
-        return *v;
+    if (std::isinf(x))
+        return to_extended(x);
     const log_argument a = split_argument(x);
     if (const rounded64 r = log10_fast_attempt(a.m, a.f, a.e); r.decided)
         return from_rounded(r);
+    if (const std::optional<extended_real> v = log10_without_attempt(x))
+        return *v;
     return log10_wide(a);
 }
 
 std::optional<extended_real> extended_log10_fast(double x) {
-    if (const std::optional<extended_real> v = log10_without_attempt(x))
-        return v;
+    if (std::isinf(x))
+        return to_extended(x);
     const log_argument a = split_argument(x);
     if (const rounded64 r = log10_fast_attempt(a.m, a.f, a.e); r.decided)
         return from_rounded(r);
