@@ -4,30 +4,33 @@
 // 91 short reciprocals c (nine bits over 256) takes m to 1 + u = m c, exactly, with
 // |u| <= 0.0065, and ln m = ln(1 + u) - ln c.
 //
-// The first attempt, in 128-bit fixed point. A second table of reciprocals c2 (C2 / 2^16, near
-// 1 / (1 + j 2^-14) for j = round(2^14 u)) takes 1 + u further to 1 + u' = m c c2, exactly (m c C2
-// < 2^78), with |u'| <= 3.82e-5 < 2^-14.67, and ln m = ln(1 + u') - ln c - ln c2. |u'| 2^78 is a
-// whole number v below 2^64. P(u') = sum (-u')^k / (k + 1), k < 8, by Horner's rule: each step
-// is floor(v p / 2^78), exact but for the cut below one unit, added to or taken from the next
-// coefficient, itself cut below one unit; the partial values stay in (0, 1.0001). The terms from
-// k = 4 on (the tail) in one word with the point 64 bits down: the cuts, carried by |u'|, leave
-// the tail within 2.001 2^-64, and it is multiplied by u'^4 < 2^-58.6 on its way: within 2^-121.6.
-// The first four with the point after the top bit (ulp 2^-127): within 2.001 ulp. The terms left
-// out, below |u'|^8 / 9 / (1 - |u'|) < 2^-120.5. So P is within 2^-119.9 of P(u') >= 0.9999, and
-// ln(1 + u') = u' P(u').
+// The first attempt, in 128-bit fixed point, with 1/ln 10 taken into its constants. A second
+// table of reciprocals c2 (C2 / 2^16, near 1 / (1 + j 2^-14) for j = round(2^14 u)) takes 1 + u
+// further to 1 + u' = m c c2, exactly (m c C2 < 2^78), with |u'| <= 3.82e-5 < 2^-14.67, and
+// log10 m = log10(1 + u') - log10 c - log10 c2. |u'| 2^78 is a whole number v below 2^64.
+// P(u') = sum (-u')^k / ((k + 1) ln 10), k < 8, by Horner's rule: each step is floor(v p / 2^78),
+// exact but for the cut below one unit, added to or taken from the next coefficient, itself cut
+// below one unit (each coefficient is the exact product of the leading 256 bits of 1/(k + 1) and
+// of 1/ln 10, cut: below the true value by less than 1 + 2^-120 units); the partial values stay in
+// (0, 0.4343). The terms from k = 4 on (the tail) in one word with the point 64 bits down: the
+// cuts, carried by |u'|, leave the tail within 2.001 2^-64, and it is multiplied by u'^4 <
+// 2^-58.6 on its way: within 2^-121.6. The first four with the point after the top bit (ulp
+// 2^-127): within 2.001 ulp. The terms left out, below |u'|^8 / 9 / (1 - |u'|) / ln 10 < 2^-121.7.
+// So P is within 2^-119.9 of P(u') >= 0.4342, 2^-118.6 of it relatively, and log10(1 + u') =
+// u' P(u').
 // - Where c = c2 = 1 and e = 0, u' = m - 1 and |u'| <= 2^-15: the tail and the terms left out
-//   are each below 2^-123, so P is within 2^-121.9 of its value, relatively. v is shifted to its
-//   top bit and the product v P cut to 128 bits (one more cut below 2^-125.9, relatively), then
-//   multiplied by 1/ln 10 (cut to 128 bits, 2^-127) in a product cut by less than 3 in its last
-//   place (2^-124.4): within 2^-121.4 of log10 x.
-// - Elsewhere -ln c - ln c2 + u' P is summed in signed fixed point with ulp 2^-126: the tables'
-//   values cut below one ulp each, u' P within 1.01 ulp, so the sum within 3.01 ulp of ln m. Where
-//   e = 0, |ln m| >= ln(1 + 2^-15) > 2^-15.01 (c = 1 and j != 0 take |u| >= 2^-15; c != 1 takes
-//   |ln m| >= ln(128.5 / 128) > 0.0038): within 2^-109.4 of it, relatively. Where e != 0, the sum
-//   is cut to ulp 2^-116 (below one ulp) and e ln 2 added, ln 2 cut below one ulp: within |e| +
-//   1.01 ulp of e ln 2 + ln m, whose magnitude is at least 0.693 |e| - 0.347 >= 0.346 |e|: within
-//   2^-113.4. The product with 1/ln 10 as above: within 2^-109.3 of log10 x.
-// So the 128-bit result, its top bit set, lies within 2^19 units of its last place from log10 x,
+//   are each below 2^-123, so P is within 2^-121.9 of its value, 2^-120.7 relatively. v is
+//   shifted to its top bit and the product v P cut to 128 bits (at least 2^124: one more cut
+//   below 2^-124, relatively): within 2^-120.5 of log10 x.
+// - Elsewhere -log10 c - log10 c2 + u' P is summed in signed fixed point with ulp 2^-126: the
+//   tables' values cut below 1.001 ulp each (as the coefficients), u' P within 1.01 ulp, so the
+//   sum within 3.02 ulp of log10 m. Where e = 0, |log10 m| >= log10(1 + 2^-15) > 2^-16.21 (c = 1
+//   and j != 0 take |u| >= 2^-15; c != 1 takes |ln m| >= ln(128.5 / 128) > 0.0038): within
+//   2^-108.2 of it, relatively. Where e != 0, the sum is cut to ulp 2^-116 (below one ulp) and
+//   e log10 2 added, log10 2 cut below 1.001 ulp: within 1.001 |e| + 1.02 ulp of e log10 2 +
+//   log10 m, whose magnitude is at least (0.693 |e| - 0.347) / ln 10 >= 0.150 |e|: within
+//   2^-112.2. The sum's magnitude, shifted to its top bit, is exact.
+// So the 128-bit result, its top bit set, lies within 2^20 units of its last place from log10 x,
 // and round_to_64's margin of 2^24 units decides it, or leaves it to the wide attempts.
 //
 // The wide attempts: the series of ln(1 + u) runs to the term below 2^-(64 N - 16) of u.
@@ -40,9 +43,9 @@
 // factor 3. Two more products. In all, the wide result is within 13 (2 K + 8) u_N + 13 2^-(64 N
 // - 16) < 2^-(64 N - 21) of log10 x for K <= 72, that is within 2^22 units of its last place:
 // round_to_64's margin of 2^24 units covers it. The one exact case, log10 10^k = k for the powers
-// of ten that are doubles, is answered first; no other double has a rational logarithm, so a wider
-// attempt always decides in the end (the sweeps show that two words decide every argument the
-// estimate gives the logarithm but a handful, and four words decide those).
+// of ten that are doubles, is answered before the wide attempts; no other double has a rational
+// logarithm, so a wider attempt always decides in the end (the sweeps show that two words decide
+// every argument the estimate gives the logarithm but a handful, and four words decide those).
 #include "dialog/extended_log10.h"
 
 #include <array>
@@ -100,48 +103,71 @@ std::optional<int> exact_power_of_ten(double x) {
     return k;
 }
 
-// The first attempt's constants: the series' 1/(k + 1), the first four with the binary point after
-// the top bit, the rest in one word with the point 64 bits down;
-// -ln c and -ln c2 with the point 126 bits down and ln 2 116 bits down, signed; 1/ln 10's
-// significand.
+__extension__ typedef __int128 i128;
+
+// floor(|c| / ln 10 2^point), from the leading 256 bits of c and of 1/ln 10 multiplied exactly:
+// below the exact value by less than one unit and 2^-254 of it. The result must keep at most 128
+// bits.
+constexpr u128 fixed_over_ln10(const wide_constant& c, int point) {
+    constexpr int k_words = 4;
+    std::array<std::uint64_t, 2 * k_words> p{}; // the product's words from the least significant
+    for (int i = 0; i < k_words; ++i) {
+        std::uint64_t carry = 0;
+        for (int j = 0; j < k_words; ++j) {
+            const u128 t =
+                static_cast<u128>(c.words[k_words - 1 - i]) * k_inv_ln10.words[k_words - 1 - j] +
+                p[i + j] + carry;
+            p[i + j] = static_cast<std::uint64_t>(t);
+            carry = static_cast<std::uint64_t>(t >> 64);
+        }
+        p[i + k_words] = carry;
+    }
+    // |c| / ln 10 ~ p 2^(exponents - 512): the bits from 2^-point up.
+    const int shift = 128 * k_words - (c.exponent + k_inv_ln10.exponent + point);
+    u128 r = 0;
+    for (int bit = 127; bit >= 0; --bit) {
+        const int at = shift + bit;
+        const std::uint64_t b = at < 64 * 2 * k_words ? (p[at / 64] >> (at % 64)) & 1 : 0;
+        r = (r << 1) | b;
+    }
+    return r;
+}
+
+constexpr i128 signed_over_ln10(const wide_constant& c, int point) {
+    const auto v = static_cast<i128>(fixed_over_ln10(c, point));
+    return c.negative ? -v : v;
+}
+
+// The first attempt's constants, each divided by ln 10: the series' 1/(k + 1), the first four
+// with the binary point after the top bit, the rest in one word with the point 64 bits down;
+// -log10 c and -log10 c2 with the point 126 bits down and log10 2 116 bits down, signed.
 constexpr int k_fast_terms = 8;
 constexpr int k_fast_head_terms = 4;
 constexpr int k_series_point = 127;
 constexpr int k_tail_point = 64;
 constexpr int k_table_point = 126;
 constexpr int k_sum_point = 116; // where e != 0
-__extension__ typedef __int128 i128;
-
-constexpr i128 signed_fixed(const wide_constant& c, int point) {
-    const auto v = static_cast<i128>(fixed_from_constant(c, point));
-    return c.negative ? -v : v;
-}
-
 struct fast_log_constants {
     std::array<u128, k_fast_head_terms> coefficient{};
     std::array<std::uint64_t, k_fast_terms - k_fast_head_terms> tail{};
     std::array<i128, std::size(k_minus_log_reciprocal)> minus_log_reciprocal{};
     std::array<i128, std::size(k_minus_log_second_reciprocal)> minus_log_second_reciprocal{};
-    i128 ln2 = 0;
-    u128 inv_ln10 = 0;
-    int inv_ln10_exponent = 0;
+    i128 log2 = 0;
 };
 
 constexpr fast_log_constants make_fast_log_constants() {
     fast_log_constants c;
     for (int k = 0; k < k_fast_head_terms; ++k)
-        c.coefficient[k] = fixed_from_constant(k_inverse[k], k_series_point);
+        c.coefficient[k] = fixed_over_ln10(k_inverse[k], k_series_point);
     for (int k = k_fast_head_terms; k < k_fast_terms; ++k)
         c.tail[k - k_fast_head_terms] =
-            static_cast<std::uint64_t>(fixed_from_constant(k_inverse[k], k_tail_point));
+            static_cast<std::uint64_t>(fixed_over_ln10(k_inverse[k], k_tail_point));
     for (std::size_t i = 0; i < c.minus_log_reciprocal.size(); ++i)
-        c.minus_log_reciprocal[i] = signed_fixed(k_minus_log_reciprocal[i], k_table_point);
+        c.minus_log_reciprocal[i] = signed_over_ln10(k_minus_log_reciprocal[i], k_table_point);
     for (std::size_t i = 0; i < c.minus_log_second_reciprocal.size(); ++i)
         c.minus_log_second_reciprocal[i] =
-            signed_fixed(k_minus_log_second_reciprocal[i], k_table_point);
-    c.ln2 = signed_fixed(k_ln2, k_sum_point);
-    c.inv_ln10 = significand_128(k_inv_ln10);
-    c.inv_ln10_exponent = k_inv_ln10.exponent;
+            signed_over_ln10(k_minus_log_second_reciprocal[i], k_table_point);
+    c.log2 = signed_over_ln10(k_ln2, k_sum_point);
     return c;
 }
 
@@ -204,13 +230,10 @@ rounded64 log10_attempt(std::uint64_t m, int f, int e) {
     return round_to_64(multiply(ln_x, k.inv_ln10));
 }
 
-// 0.m 2^exponent, m = magnitude 2^-128 (magnitude not zero), times 1/ln 10, rounded.
-rounded64 divided_by_ln10(bool negative, u128 magnitude, int exponent) {
+// 0.m 2^exponent, m = magnitude 2^-128 (magnitude not zero), rounded.
+rounded64 rounded_fixed(bool negative, u128 magnitude, int exponent) {
     const int shift = leading_zeros(magnitude);
-    u128 product = high_product(magnitude << shift, k_fast_log.inv_ln10); // at least 2^126
-    const int product_shift = shift_to_top_bit(product);
-    return round_to_64(detail::split(
-        negative, exponent - shift - product_shift + k_fast_log.inv_ln10_exponent, product));
+    return round_to_64(detail::split(negative, exponent - shift, magnitude << shift));
 }
 
 // The first attempt at log10 of m 2^-f * 2^e, as the wide attempts take it.
@@ -243,26 +266,26 @@ rounded64 log10_fast_attempt(std::uint64_t m, int f, int e) {
         p = below_one ? k.coefficient[i] + t : k.coefficient[i] - t;
     }
     if (c == 256 && j == 0 && e == 0) {
-        if (v == 0) // x = 1, answered before
-            return {false, false, 0, 0};
+        if (v == 0) // x = 1: log10 x = 0, exactly
+            return {true, false, 0, 0};
         // |u'| P = (v 2^z) P 2^-(205 + z), v 2^z with its top bit set.
         const int z = std::countl_zero(v);
-        const u128 t = high_product(p, v << z); // |u'| P 2^(141 + z), at least 2^125
-        return divided_by_ln10(below_one, t, 128 - 141 - z);
+        const u128 t = high_product(p, v << z); // |u'| P 2^(141 + z), at least 2^124
+        return rounded_fixed(below_one, t, 128 - 141 - z);
     }
     const auto up = static_cast<i128>(high_product(p, v) >> 15); // |u'| P 2^126
     i128 sum = below_one ? -up : up;
-    sum += k.minus_log_reciprocal[row] + k.minus_log_second_reciprocal[step]; // ln m 2^126
+    sum += k.minus_log_reciprocal[row] + k.minus_log_second_reciprocal[step]; // log10 m 2^126
     int point = k_table_point;
     if (e != 0) {
-        sum = (sum >> (k_table_point - k_sum_point)) + static_cast<i128>(e) * k.ln2;
+        sum = (sum >> (k_table_point - k_sum_point)) + static_cast<i128>(e) * k.log2;
         point = k_sum_point;
     }
     const bool negative = sum < 0;
     const auto magnitude = static_cast<u128>(negative ? -sum : sum);
-    if (magnitude == 0) // cannot happen: |e ln 2 + ln m| >= 2^-15.01
+    if (magnitude == 0) // cannot happen: |e log10 2 + log10 m| >= 2^-16.23
         return {false, false, 0, 0};
-    return divided_by_ln10(negative, magnitude, 128 - point);
+    return rounded_fixed(negative, magnitude, 128 - point);
 }
 
 extended_real from_rounded(const rounded64& r) {
@@ -311,6 +334,9 @@ std::optional<extended_real> log10_without_attempt(double x) {
     return std::nullopt;
 }
 
+// The first attempt needs no answer of its own for the powers of ten: log10 10^k = k is a 64-bit
+// value, no halfway point between two, so where the attempt decides it gives k.
+
 extended_real log10_wide(const log_argument& a) {
     if (const rounded64 r = log10_attempt<2>(a.m, a.f, a.e); r.decided)
         return from_rounded(r);
@@ -322,17 +348,19 @@ extended_real log10_wide(const log_argument& a) {
 } // namespace
 
 extended_real extended_log10(double x) {
-    if (const std::optional<extended_real> v = log10_without_attempt(x))
-        return *v;
+    if (std::isinf(x))
+        return to_extended(x);
     const log_argument a = split_argument(x);
     if (const rounded64 r = log10_fast_attempt(a.m, a.f, a.e); r.decided)
         return from_rounded(r);
+    if (const std::optional<extended_real> v = log10_without_attempt(x))
+        return *v;
     return log10_wide(a);
 }
 
 std::optional<extended_real> extended_log10_fast(double x) {
-    if (const std::optional<extended_real> v = log10_without_attempt(x))
-        return v;
+    if (std::isinf(x))
+        return to_extended(x);
     const log_argument a = split_argument(x);
     if (const rounded64 r = log10_fast_attempt(a.m, a.f, a.e); r.decided)
         return from_rounded(r);

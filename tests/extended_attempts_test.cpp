@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,44 @@ TEST(ExtendedAttempts, StridedSampleOfEveryPatternDecidesAsTheWideAttempts) {
     int sines = 0;
     int logarithms = 0;
     int decided = 0;
+    int roundings = 0;
     for (std::uint64_t b = 0; b <= 0xFFFFFFFFu; b += 65521) {
-        const fast_check c = check_fast_against_wide(static_cast<std::uint32_t>(b), false);
+        const fast_check c =
+            check_fast_against_wide(static_cast<std::uint32_t>(b), wrong_bit::none);
         sines += c.sines;
         logarithms += c.logarithms;
         decided += c.sines_decided + c.logarithms_decided;
+        roundings += c.roundings;
         ASSERT_FALSE(c.mismatch) << std::hex << b << " " << attempted_name(c.mismatch->function);
     }
     EXPECT_GT(sines, 60000);
     EXPECT_GT(logarithms, 45000);
     EXPECT_EQ(decided, sines + logarithms); // the wide attempts are for a few in billions
+    EXPECT_EQ(roundings, sines + logarithms);
 }
 
 TEST(ExtendedAttempts, TheSampleCatchesAFirstAttemptOneUnitOff) {
     int caught = 0;
     int patterns = 0;
     for (std::uint64_t b = 0; b <= 0xFFFFFFFFu; b += 65521 * 64, ++patterns)
-        caught += check_fast_against_wide(static_cast<std::uint32_t>(b), true).mismatch ? 1 : 0;
+        caught += check_fast_against_wide(static_cast<std::uint32_t>(b), wrong_bit::first_attempts)
+                          .mismatch
+                      ? 1
+                      : 0;
     EXPECT_GT(caught, patterns * 9 / 10); // all but the Thetas that are not finite
+}
+
+TEST(ExtendedAttempts, TheSampleCatchesAStepToDoubleOneUnitOff) {
+    int caught = 0;
+    int patterns = 0;
+    for (std::uint64_t b = 0; b <= 0xFFFFFFFFu; b += 65521 * 64, ++patterns) {
+        const fast_check c =
+            check_fast_against_wide(static_cast<std::uint32_t>(b), wrong_bit::roundings);
+        if (c.mismatch && (c.mismatch->function == attempted::reciprocal ||
+                           c.mismatch->function == attempted::ten_times))
+            ++caught;
+    }
+    EXPECT_GT(caught, patterns * 9 / 10);
 }
 
 // Where the first attempts change their way: the logarithm near 1 (the series alone, with u as
@@ -107,6 +128,70 @@ TEST(ExtendedAttempts, WaysOfTheFirstAttemptsMeetTheWideAttempts) {
         ++checked;
     }
     EXPECT_EQ(decided, checked); // none of them so close to a halfway point
+}
+
+// Where the steps to double change their way: the reciprocal of a power of two (exactly the next
+// binade's first double), of the largest significands and of those near the ties of 1/s; ten
+// times the significands at the edge between 67 and 68 bits of product, and at the product's
+// ties; and the exponents at the ends of the normal range, where the general cut takes over.
+TEST(ExtendedAttempts, StepsToDoubleMeetTheReferenceWhereTheyChangeTheirWay) {
+    const std::uint64_t top = std::uint64_t{1} << 63;
+    std::vector<std::uint64_t> significands;
+    auto near = [&](std::uint64_t centre, std::uint64_t spread) {
+        for (std::uint64_t d = 0; d <= spread; ++d) {
+            significands.push_back(centre - d);
+            significands.push_back(centre + d);
+        }
+    };
+    near(top + 64, 64);               // from 2^63, whose reciprocal is the next binade's
+    near(~std::uint64_t{0} - 64, 64); // up to the largest significand
+    near(0xAAAAAAAAAAAAAAABu, 64);    // near 2/3: 1/s close to 1.5 plus a tie
+    near(0xCCCCCCCCCCCCCCCDu, 64);    // 10 s about 2^67, at 0.8 2^64
+    // 10 s exactly halfway between two doubles, with an even and an odd last kept bit: 14 bits
+    // dropped below 0.8 2^64, 15 from there on.
+    for (std::uint64_t k = 0; k < 2048; ++k) {
+        for (const std::uint64_t odd : {1u, 3u}) {
+            significands.push_back(top | (k << 20) | (odd << 12));
+            significands.push_back(0xD000000000000000u | (k << 20) | (odd << 13));
+        }
+    }
+    for (std::uint64_t k = 0; k < 4096; ++k)
+        significands.push_back(top | (k * 0x9E3779B97F4A7C15u >> 1));
+    int checked = 0;
+    for (const int exponent : {-1090, -1075, -1074, -1073, -1030, -1025, -1024, -1022, -1021, -1020,
+                               -1019, -64,   -1,    0,     1,     2,     64,    1000,  1018,  1019,
+                               1020,  1021,  1022,  1023,  1024,  1025,  1026,  1040}) {
+        for (const bool negative : {false, true}) {
+            for (const std::uint64_t s : significands) {
+                extended_real x;
+                x.negative = negative;
+                x.exponent = exponent;
+                x.significand = s;
+                ASSERT_TRUE(same_double(reciprocal_to_double(x), reference_reciprocal(x)))
+                    << std::hex << s << std::dec << " " << exponent;
+                ASSERT_TRUE(same_double(ten_times_to_double(x), reference_ten_times(x)))
+                    << std::hex << s << std::dec << " " << exponent;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 300000);
+    for (const extended_real::kind k :
+         {extended_real::kind::infinite, extended_real::kind::not_a_number}) {
+        for (const bool negative : {false, true}) {
+            extended_real x;
+            x.what = k;
+            x.negative = negative;
+            EXPECT_TRUE(same_double(reciprocal_to_double(x), reference_reciprocal(x)));
+            EXPECT_TRUE(same_double(ten_times_to_double(x), reference_ten_times(x)));
+        }
+    }
+    for (const bool negative : {false, true}) {
+        extended_real zero;
+        zero.negative = negative;
+        EXPECT_TRUE(same_double(reciprocal_to_double(zero), reference_reciprocal(zero)));
+        EXPECT_TRUE(same_double(ten_times_to_double(zero), reference_ten_times(zero)));
+    }
 }
 
 // The first attempts give no value where nothing is attempted but the one the estimate

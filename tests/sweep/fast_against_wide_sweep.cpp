@@ -4,11 +4,13 @@
 // logarithm of the magnitude of its reciprocal; taken as a beamwidth, the beamwidth term's
 // logarithm. Wherever the first attempt decides, its value must be the wide attempts', bit for
 // bit; the sweep counts the arguments it decided and those it left to the wide attempts, and
-// lists the first of those.
+// lists the first of those. The reciprocal of every sine and ten times every logarithm must be
+// the reference steps' doubles (tests/support/estimate_roundings.h).
 //
-// Usage: fast_against_wide_sweep [--wrong-fast-bit] [first_bits last_bits [threads]]
-// --wrong-fast-bit flips the last bit of every value the first attempt decides: the sweep must
-// then fail.
+// Usage: fast_against_wide_sweep [--wrong-fast-bit | --wrong-rounding-bit]
+//                                [first_bits last_bits [threads]]
+// --wrong-fast-bit flips the last bit of every value the first attempt decides, and
+// --wrong-rounding-bit that of every reciprocal and product with ten: the sweep must then fail.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -26,11 +28,12 @@ using namespace omnidir::test_arguments;
 constexpr std::size_t k_listed = 12;
 
 struct sweep_state {
-    bool wrong_bit = false;
+    wrong_bit wrong = wrong_bit::none;
     std::atomic<std::uint64_t> sines{0};
     std::atomic<std::uint64_t> logarithms{0};
     std::atomic<std::uint64_t> sines_decided{0};
     std::atomic<std::uint64_t> logarithms_decided{0};
+    std::atomic<std::uint64_t> roundings{0};
     std::atomic<std::uint64_t> mismatches{0};
     std::mutex list_lock;
     std::vector<attempt_case> mismatched;
@@ -42,13 +45,15 @@ void check_chunk(sweep_state& s, std::uint64_t begin, std::uint64_t stop) {
     std::uint64_t logarithms = 0;
     std::uint64_t sines_decided = 0;
     std::uint64_t logarithms_decided = 0;
+    std::uint64_t roundings = 0;
     std::uint64_t mismatches = 0;
     for (std::uint64_t b = begin; b < stop; ++b) {
-        const fast_check c = check_fast_against_wide(static_cast<std::uint32_t>(b), s.wrong_bit);
+        const fast_check c = check_fast_against_wide(static_cast<std::uint32_t>(b), s.wrong);
         sines += c.sines;
         logarithms += c.logarithms;
         sines_decided += c.sines_decided;
         logarithms_decided += c.logarithms_decided;
+        roundings += c.roundings;
         if (c.mismatch)
             ++mismatches;
         if (c.mismatch || c.fell_back) {
@@ -63,13 +68,15 @@ void check_chunk(sweep_state& s, std::uint64_t begin, std::uint64_t stop) {
     s.logarithms += logarithms;
     s.sines_decided += sines_decided;
     s.logarithms_decided += logarithms_decided;
+    s.roundings += roundings;
     s.mismatches += mismatches;
 }
 
 void print_case(const char* what, const attempt_case& a) {
-    if (a.function == attempted::sine)
-        std::printf("%s: pattern 0x%08X, sine of %s0x%016llXp%d\n", what, a.pattern,
-                    a.sine_argument.negative ? "-" : "",
+    if (a.function == attempted::sine || a.function == attempted::reciprocal ||
+        a.function == attempted::ten_times)
+        std::printf("%s: pattern 0x%08X, %s of %s0x%016llXp%d\n", what, a.pattern,
+                    attempted_name(a.function), a.sine_argument.negative ? "-" : "",
                     static_cast<unsigned long long>(a.sine_argument.significand),
                     a.sine_argument.exponent - 64);
     else
@@ -85,8 +92,10 @@ unsigned long long count(const std::atomic<std::uint64_t>& n) {
 
 int main(int argc, char** argv) {
     sweep_state s;
-    if (argc > 1 && std::strcmp(argv[1], "--wrong-fast-bit") == 0) {
-        s.wrong_bit = true;
+    const bool wrong_fast = argc > 1 && std::strcmp(argv[1], "--wrong-fast-bit") == 0;
+    const bool wrong_rounding = argc > 1 && std::strcmp(argv[1], "--wrong-rounding-bit") == 0;
+    if (wrong_fast || wrong_rounding) {
+        s.wrong = wrong_fast ? wrong_bit::first_attempts : wrong_bit::roundings;
         argv[1] = argv[0];
         ++argv;
         --argc;
@@ -99,7 +108,10 @@ int main(int argc, char** argv) {
     std::printf("patterns 0x%08llX..0x%08llX, %llu threads%s\n",
                 static_cast<unsigned long long>(r.first), static_cast<unsigned long long>(r.last),
                 static_cast<unsigned long long>(r.threads),
-                s.wrong_bit ? ", the last bit of each first attempt's value flipped" : "");
+                s.wrong == wrong_bit::first_attempts
+                    ? ", the last bit of each first attempt's value flipped"
+                : s.wrong == wrong_bit::roundings ? ", the last bit of each step to double flipped"
+                                                  : "");
     for (const attempt_case& a : s.fell_back)
         print_case("left to the wide attempts", a);
     for (const attempt_case& a : s.mismatched)
@@ -109,6 +121,8 @@ int main(int argc, char** argv) {
     std::printf("%llu logarithms, %llu decided by the first attempt, %llu left to the wide ones\n",
                 count(s.logarithms), count(s.logarithms_decided),
                 count(s.logarithms) - count(s.logarithms_decided));
+    std::printf("%llu reciprocals and products with ten against the reference steps\n",
+                count(s.roundings));
     std::printf("%llu patterns with a mismatch, %.1f s\n", count(s.mismatches), seconds);
     return s.mismatches == 0 ? 0 : 1;
 }
