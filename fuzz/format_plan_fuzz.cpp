@@ -164,7 +164,7 @@ std::vector<std::uint8_t> make_list(reader& r) {
 }
 
 // One call's items: the descriptor's pairs and the argument slots, in step.
-struct call_spec {
+struct transfer_call {
     std::vector<std::uint8_t> descriptor;
     std::vector<arg_slot> args;
 };
@@ -176,50 +176,50 @@ struct value_pool {
     std::size_t used = 0;
 };
 
-std::vector<call_spec> make_calls(reader& r, value_pool& pool) {
-    std::vector<call_spec> calls;
+std::vector<transfer_call> make_calls(reader& r, value_pool& pool) {
+    std::vector<transfer_call> calls;
     const std::size_t count = 1 + r.next() % k_max_calls;
     for (std::size_t c = 0; c < count; ++c) {
-        call_spec spec;
+        transfer_call call;
         const std::size_t items = r.next() % (k_max_call_items + 1);
         for (std::size_t i = 0; i < items; ++i) {
             const std::uint8_t kind = r.next() % 8;
             if (kind <= 3) {
                 // The dialog's item: a real by value, of any bits.
-                spec.descriptor.insert(spec.descriptor.end(),
+                call.descriptor.insert(call.descriptor.end(),
                                        {data_type::real4, transfer_mode::by_value});
-                spec.args.push_back(r.word());
+                call.args.push_back(r.word());
             } else if (kind == 4) {
                 float& v = pool.reals[pool.used++];
                 const std::uint32_t bits = r.word();
                 std::memcpy(&v, &bits, sizeof v);
-                spec.descriptor.insert(spec.descriptor.end(),
+                call.descriptor.insert(call.descriptor.end(),
                                        {data_type::real4, transfer_mode::by_reference});
-                spec.args.push_back(address_slot(&v));
+                call.args.push_back(address_slot(&v));
             } else if (kind == 5) {
-                spec.descriptor.insert(spec.descriptor.end(),
+                call.descriptor.insert(call.descriptor.end(),
                                        {data_type::character, transfer_mode::length_address});
-                spec.args.push_back(r.next() % sizeof pool.text);
-                spec.args.push_back(address_slot(pool.text));
+                call.args.push_back(r.next() % sizeof pool.text);
+                call.args.push_back(address_slot(pool.text));
             } else if (kind == 6) {
                 // A type no statement of the system passes.
-                spec.descriptor.insert(spec.descriptor.end(),
+                call.descriptor.insert(call.descriptor.end(),
                                        {data_type::integer4, transfer_mode::by_value});
-                spec.args.push_back(r.word());
+                call.args.push_back(r.word());
             } else {
                 // Element runs, which no statement of the system passes either.
-                spec.descriptor.insert(spec.descriptor.end(),
+                call.descriptor.insert(call.descriptor.end(),
                                        {data_type::real4, transfer_mode::elements});
-                spec.args.push_back(0);
+                call.args.push_back(0);
             }
         }
         const bool last = c + 1 == count;
-        spec.descriptor.push_back(last ? data_type::end_of_list : data_type::more_calls);
-        spec.descriptor.push_back(0);
-        while (spec.descriptor.size() % 4 != 0)
-            spec.descriptor.push_back(0);
-        spec.args.push_back(0); // room that no item reads
-        calls.push_back(std::move(spec));
+        call.descriptor.push_back(last ? data_type::end_of_list : data_type::more_calls);
+        call.descriptor.push_back(0);
+        while (call.descriptor.size() % 4 != 0)
+            call.descriptor.push_back(0);
+        call.args.push_back(0); // room that no item reads
+        calls.push_back(std::move(call));
     }
     return calls;
 }
@@ -287,7 +287,7 @@ struct result {
 };
 
 result run(format_path path, const setting& s, const std::vector<std::uint8_t>& list,
-           const std::vector<call_spec>& calls) {
+           const std::vector<transfer_call>& calls) {
     fake::clear_run_time_variables();
     fake::set_words({"omnidir"});
     restart_report_redirection();
@@ -395,7 +395,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const setting s = make_setting(r);
     const std::vector<std::uint8_t> list = make_list(r);
     value_pool pool;
-    const std::vector<call_spec> calls = make_calls(r, pool);
+    const std::vector<transfer_call> calls = make_calls(r, pool);
 
     const result a = run(format_path::interpreter, s, list, calls);
     const result b = run(format_path::plan, s, list, calls);
