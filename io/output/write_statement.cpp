@@ -56,6 +56,27 @@ status place_field(unit_block& u, const list_item& item, format_state& f) {
     return s;
 }
 
+// At the pair that ends a call: the list's end ends the statement, a more-calls pair holds the
+// walk for the next call (true, with the statement's status in `result`); any other pair is the
+// walk's to go on with.
+[[gnu::always_inline]] inline bool paused_at_call_end(control_block& cb, unit_block& u,
+                                                      plan_walk& walk, const descriptor_cursor& dc,
+                                                      status& result) {
+    const std::uint8_t next = next_pair_type(dc);
+    if (next == data_type::end_of_list) {
+        walk.store(u.fmt);
+        result = end_statement(cb, u);
+        return true;
+    }
+    if (next == data_type::more_calls) {
+        walk.hold();
+        walk.store(u.fmt);
+        result = status::ok;
+        return true;
+    }
+    return false;
+}
+
 // The transfer over the plan: the interpreter's walk and the statement's actions of
 // for_write_seq_fmt_xmit below, step for step, with each item decoded when the plan was made.
 // The walk's position is stored back in the format state before every return.
@@ -80,16 +101,8 @@ status place_field(unit_block& u, const list_item& item, format_state& f) {
             walk.met_end(f);
             [[fallthrough]];
         case plan_op::colon: {
-            const std::uint8_t next = next_pair_type(dc);
-            if (next == data_type::end_of_list) {
-                walk.store(f);
-                return end_statement(cb, u);
-            }
-            if (next == data_type::more_calls) {
-                walk.hold();
-                walk.store(f);
-                return status::ok;
-            }
+            if (status r; paused_at_call_end(cb, u, walk, dc, r))
+                return r;
             if (step.op == plan_op::colon)
                 break;
             if (!walk.data_item_met) {
@@ -107,16 +120,8 @@ status place_field(unit_block& u, const list_item& item, format_state& f) {
                 s = settle_field(u, place_two_decimals(u, bits, step.w));
                 break;
             }
-            const std::uint8_t next = next_pair_type(dc);
-            if (next == data_type::end_of_list) {
-                walk.store(f);
-                return end_statement(cb, u);
-            }
-            if (next == data_type::more_calls) {
-                walk.hold();
-                walk.store(f);
-                return status::ok;
-            }
+            if (status r; paused_at_call_end(cb, u, walk, dc, r))
+                return r;
             list_item item;
             if (s = for__desc_ret_item(dc, item); failed(s))
                 break;

@@ -308,12 +308,7 @@ int first_digits_showing(float a, float b) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--wrong-log10-bit") == 0) {
-        g_wrong_log10_bit = true;
-        argv[1] = argv[0];
-        ++argv;
-        --argc;
-    }
+    g_wrong_log10_bit = omnidir::sweep::take_option(argc, argv, "--wrong-log10-bit");
     std::uint64_t expected[3] = {k_expected_aiming_changes, k_expected_beamwidth_changes,
                                  k_expected_pair_changes};
     bool expecting = false;

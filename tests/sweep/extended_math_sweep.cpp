@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -57,12 +56,7 @@ void check_chunk(sweep_state& s, std::uint64_t begin, std::uint64_t stop) {
 
 int main(int argc, char** argv) {
     sweep_state s;
-    if (argc > 1 && std::strcmp(argv[1], "--wrong-log10-bit") == 0) {
-        s.wrong_log10_bit = true;
-        argv[1] = argv[0];
-        ++argv;
-        --argc;
-    }
+    s.wrong_log10_bit = omnidir::sweep::take_option(argc, argv, "--wrong-log10-bit");
     omnidir::sweep::pattern_range r;
     if (!omnidir::sweep::parse_range(argc, argv, r))
         return 2;

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -92,14 +91,10 @@ unsigned long long count(const std::atomic<std::uint64_t>& n) {
 
 int main(int argc, char** argv) {
     sweep_state s;
-    const bool wrong_fast = argc > 1 && std::strcmp(argv[1], "--wrong-fast-bit") == 0;
-    const bool wrong_rounding = argc > 1 && std::strcmp(argv[1], "--wrong-rounding-bit") == 0;
-    if (wrong_fast || wrong_rounding) {
-        s.wrong = wrong_fast ? wrong_bit::first_attempts : wrong_bit::roundings;
-        argv[1] = argv[0];
-        ++argv;
-        --argc;
-    }
+    if (omnidir::sweep::take_option(argc, argv, "--wrong-fast-bit"))
+        s.wrong = wrong_bit::first_attempts;
+    else if (omnidir::sweep::take_option(argc, argv, "--wrong-rounding-bit"))
+        s.wrong = wrong_bit::roundings;
     omnidir::sweep::pattern_range r;
     if (!omnidir::sweep::parse_range(argc, argv, r))
         return 2;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,17 @@ inline bool parse_number(const char* text, std::uint64_t limit, std::uint64_t& o
     if (end == text || *end != '\0' || v > limit)
         return false;
     out = v;
+    return true;
+}
+
+// Takes a leading option: true, with the option taken off the arguments (argv[0] moves up), when
+// argv[1] is `name`.
+inline bool take_option(int& argc, char**& argv, const char* name) {
+    if (argc < 2 || std::strcmp(argv[1], name) != 0)
+        return false;
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
     return true;
 }
 
