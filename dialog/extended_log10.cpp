@@ -288,14 +288,6 @@ rounded64 log10_fast_attempt(std::uint64_t m, int f, int e) {
     return rounded_fixed(negative, magnitude, 128 - point);
 }
 
-extended_real from_rounded(const rounded64& r) {
-    extended_real x;
-    x.negative = r.negative;
-    x.exponent = r.exponent;
-    x.significand = r.significand;
-    return x;
-}
-
 // x as the attempts take it: m 2^-f * 2^e, m a 53-bit significand with m 2^-f in
 // [sqrt(2)/2, sqrt(2)).
 struct log_argument {

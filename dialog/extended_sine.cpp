@@ -358,14 +358,6 @@ extended_real remainder_by_pi_times_2_62(const extended_real& x) {
 
 namespace {
 
-extended_real from_rounded(const rounded64& r) {
-    extended_real v;
-    v.negative = r.negative;
-    v.exponent = r.exponent;
-    v.significand = r.significand;
-    return v;
-}
-
 extended_real sine_wide(const extended_real& x) {
     if (const rounded64 r = sine_attempt<2>(x); r.decided)
         return from_rounded(r);

@@ -13,6 +13,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "dialog/extended_real.h"
+
 namespace omnidir::extended {
 
 // A constant as the generator writes it: 0.m * 2^exponent, m eight words from the top.
@@ -300,6 +302,15 @@ struct rounded64 {
     int exponent;
     std::uint64_t significand;
 };
+
+// A decided rounding as the 64-bit value it stands for.
+inline extended_real from_rounded(const rounded64& r) {
+    extended_real x;
+    x.negative = r.negative;
+    x.exponent = r.exponent;
+    x.significand = r.significand;
+    return x;
+}
 
 template <int N>
 rounded64 round_to_64(const wide<N>& w) {

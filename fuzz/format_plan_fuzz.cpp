@@ -29,6 +29,7 @@
 #include "runtime/unit_table.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/format_paths.h"
+#include "tests/support/run_end.h"
 
 namespace {
 
@@ -324,13 +325,7 @@ result run(format_path path, const setting& s, const std::vector<std::uint8_t>& 
         }
         // The run's end, as a test's clean-up makes it: units given back, the exit handling.
         try {
-            for_each_unit(statement_kind::close_at_exit, [](unit_block& u, status, bool busy) {
-                if (busy)
-                    u.holder = nullptr;
-                for__release_lun(u);
-            });
-            for__l_exit_hand_decl = true;
-            for__exit_handler();
+            fake::end_run_as_at_exit();
         } catch (const fake::run_ended& e) {
             r.ending += " exit " + std::to_string(e.status);
         } catch (const fake::runaway&) {

@@ -23,6 +23,7 @@
 #include "runtime/termination.h"
 #include "runtime/unit_table.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/run_end.h"
 
 namespace omnidir::fake {
 
@@ -37,15 +38,7 @@ class sandbox : public ::testing::Test {
 
     void TearDown() override {
         try {
-            // A statement that ended the run may still hold its unit, on the stack the exit
-            // unwound; the exit handling passes by a unit in use, so each is given back first.
-            for_each_unit(statement_kind::close_at_exit, [](unit_block& u, status, bool busy) {
-                if (busy)
-                    u.holder = nullptr;
-                for__release_lun(u);
-            });
-            for__l_exit_hand_decl = true;
-            for__exit_handler();
+            end_run_as_at_exit();
         } catch (const run_ended&) {
             ADD_FAILURE() << "the clean-up's close failed";
         }
