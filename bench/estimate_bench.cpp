@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "dialog/directivity.h"
-#include "dialog/extended_log10.h"
-#include "dialog/extended_sine.h"
+#include "numbers/directivity.h"
+#include "numbers/extended_log10.h"
+#include "numbers/extended_sine.h"
 #include "tests/sweep/x87_terms.h"
 
 namespace {

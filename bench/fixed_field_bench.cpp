@@ -1,6 +1,6 @@
 // The fixed-point field (width 7, 2 decimals, the dialog's result field) against the C
 // library's "%7.2f" and against std::to_chars with right-justification, over one mix of values.
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 
 #include <benchmark/benchmark.h>
 

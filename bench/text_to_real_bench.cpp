@@ -1,6 +1,6 @@
 // Text-to-real conversion of the tokens a user types at the dialog, against strtof and
 // std::from_chars<float> on the same tokens in the same run. items_per_second counts tokens.
-#include "io/input/text_to_real.h"
+#include "numbers/text_to_real.h"
 
 #include <benchmark/benchmark.h>
 

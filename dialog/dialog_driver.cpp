@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 #include "dialog/format_lists.h"
 #include "dialog/math_error_report.h"
 #include "dialog/nyes.h"

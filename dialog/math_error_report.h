@@ -1,8 +1,8 @@
 // The dialog's math errors end the run: the math error report on standard error, then the
-// exit handling. The estimate itself (dialog/directivity.h) only says which error stopped it.
+// exit handling. The estimate itself (numbers/directivity.h) only says which error stopped it.
 #pragma once
 
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 
 namespace omnidir {
 

@@ -1,7 +1,7 @@
 // Fuzz target for the free-form reader's short path: for any bytes, a token the short path takes
 // is the token the general scan finds, with the bits the general conversion gives; and a token
 // of the plain form within its limits is never left to the general path.
-#include "io/input/real_token.h"
+#include "numbers/real_token.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Fuzz target for the text-to-real conversion: any bytes, both settings of the blank option.
 // Checks what must hold for every input: a declared status, the end inside the text, the result
 // stored also on failure, the result that goes with each status, and exact small integers.
-#include "io/input/text_to_real.h"
+#include "numbers/text_to_real.h"
 
 #include <array>
 #include <bit>

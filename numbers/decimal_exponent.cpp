@@ -1,10 +1,10 @@
 // The proofs, at compile time, that the decade table and the estimate of floor(log10) of a power
 // of two are exact. Nothing here runs.
-#include "io/output/decimal_exponent.h"
+#include "numbers/decimal_exponent.h"
 
 #include <cstdint>
 
-#include "io/output/wide_integer.h"
+#include "numbers/wide_integer.h"
 
 namespace omnidir::digit_layer {
 namespace {

@@ -2,7 +2,7 @@
 // of each decade (proved exact at compile time in decimal_exponent.cpp).
 #pragma once
 
-#include "io/output/single_format.h"
+#include "numbers/single_format.h"
 #include <array>
 #include <cstdint>
 

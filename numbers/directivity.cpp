@@ -1,12 +1,12 @@
 // The directivity estimate.
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 
 #include <bit>
 #include <cmath>
 
-#include "dialog/extended_log10.h"
-#include "dialog/extended_sine.h"
-#include "dialog/kept_estimates.h"
+#include "numbers/extended_log10.h"
+#include "numbers/extended_sine.h"
+#include "numbers/kept_estimates.h"
 
 namespace omnidir {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "dialog/extended_real.h"
+#include "numbers/extended_real.h"
 
 namespace omnidir {
 
@@ -46,7 +46,7 @@ estimate_outcome estimate_directivity(float beamw, float theta, float dtr);
 // The two terms apart: the estimate is their sum in double precision, rounded to single. The
 // aiming term, a function of Theta alone, is rounded to single already; the beamwidth term, a
 // function of the beamwidth alone, is a double. (A few pairs keep the estimate of version 1.0.0:
-// dialog/kept_estimates.h.)
+// numbers/kept_estimates.h.)
 struct term_outcome {
     double value;
     std::optional<math_error> error;

@@ -1,12 +1,12 @@
 // The exact decimal expansion of a float, in wide integers.
-#include "io/output/exact_expansion.h"
+#include "numbers/exact_expansion.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "io/output/single_format.h"
-#include "io/output/wide_integer.h"
+#include "numbers/single_format.h"
+#include "numbers/wide_integer.h"
 
 namespace omnidir::digit_layer {
 

@@ -34,7 +34,7 @@
 // and round_to_64's margin of 2^24 units decides it, or leaves it to the wide attempts.
 //
 // The wide attempts: the series of ln(1 + u) runs to the term below 2^-(64 N - 16) of u.
-// Error bound, with u_N = 2^(1 - 64 N) the cut of one wide operation (dialog/wide_real.h) and
+// Error bound, with u_N = 2^(1 - 64 N) the cut of one wide operation (numbers/wide_real.h) and
 // the constants cut to 512 bits: the series by Horner's rule, K terms whose ratio is below
 // 0.0065, is within (2 K + 2) u_N + 2^-(64 N - 16) of ln(1 + u); the table's ln c is within u_N.
 // Where c != 1, |ln m| >= ln(128 / 127.5) and |u| <= 0.0065 make the sum ln(1 + u) - ln c lose at
@@ -46,7 +46,7 @@
 // of ten that are doubles, is answered before the wide attempts; no other double has a rational
 // logarithm, so a wider attempt always decides in the end (the sweeps show that two words decide
 // every argument the estimate gives the logarithm but a handful, and four words decide those).
-#include "dialog/extended_log10.h"
+#include "numbers/extended_log10.h"
 
 #include <array>
 #include <bit>
@@ -54,9 +54,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "dialog/extended_constants.h"
-#include "dialog/fixed_product.h"
-#include "dialog/wide_real.h"
+#include "numbers/extended_constants.h"
+#include "numbers/fixed_product.h"
+#include "numbers/wide_real.h"
 
 namespace omnidir {
 namespace {

@@ -1,11 +1,11 @@
 // The exact steps from a 64-bit value to a double.
-#include "dialog/extended_real.h"
+#include "numbers/extended_real.h"
 
 #include <bit>
 #include <cmath>
 #include <limits>
 
-#include "dialog/wide_real.h"
+#include "numbers/wide_real.h"
 
 namespace omnidir {
 namespace {

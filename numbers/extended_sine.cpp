@@ -41,16 +41,16 @@
 // out, within 2^-(64 N - 17) of the value, 2^18 units of the wide result's last place, inside
 // round_to_64's margin of 2^24. The sine of a non-zero
 // 64-bit value is never rational, so a wider attempt always decides in the end.
-#include "dialog/extended_sine.h"
+#include "numbers/extended_sine.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
 
-#include "dialog/extended_constants.h"
-#include "dialog/fixed_product.h"
-#include "dialog/wide_real.h"
+#include "numbers/extended_constants.h"
+#include "numbers/fixed_product.h"
+#include "numbers/wide_real.h"
 
 namespace omnidir {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "dialog/extended_real.h"
+#include "numbers/extended_real.h"
 
 namespace omnidir {
 

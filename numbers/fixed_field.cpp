@@ -4,7 +4,7 @@
 // stand beside this file: the format (single_format.h), the exact arithmetic (wide_integer.h),
 // the decimal exponent (decimal_exponent.h), the fast paths (scaled_digits.h) and the slow path
 // (exact_expansion.h).
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 
 #include <algorithm>
 #include <array>
@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "io/output/decimal_exponent.h"
-#include "io/output/exact_expansion.h"
-#include "io/output/scaled_digits.h"
-#include "io/output/single_format.h"
+#include "numbers/decimal_exponent.h"
+#include "numbers/exact_expansion.h"
+#include "numbers/scaled_digits.h"
+#include "numbers/single_format.h"
 
 namespace omnidir {
 namespace {

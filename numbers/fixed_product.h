@@ -1,12 +1,12 @@
 // 128-bit unsigned fixed-point numbers for the first attempts of the estimate's sine and
 // logarithm: the high halves of products, cut toward zero, and the constants of
-// dialog/extended_constants.h cut to a fixed binary point.
+// numbers/extended_constants.h cut to a fixed binary point.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
-#include "dialog/wide_real.h"
+#include "numbers/wide_real.h"
 
 namespace omnidir::extended {
 

@@ -6,7 +6,7 @@
 // their old bits: the beamwidth and the aiming term (every Theta with that aiming term, as no
 // aiming term changed) name the pair. tests/sweep/estimate_terms_sweep.cpp found them and holds the
 // table to them.
-#include "dialog/kept_estimates.h"
+#include "numbers/kept_estimates.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 // The number scanner of free-form input.
-#include "io/input/real_token.h"
+#include "numbers/real_token.h"
 
 namespace omnidir {
 namespace {

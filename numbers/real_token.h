@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "io/input/text_to_real.h"
+#include "numbers/text_to_real.h"
 #include "runtime/status.h"
 
 namespace omnidir {

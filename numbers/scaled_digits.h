@@ -2,7 +2,7 @@
 // double-precision scaling, and their decimal writing.
 #pragma once
 
-#include "io/output/single_format.h"
+#include "numbers/single_format.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // groups of nine, the value is formed and scaled in double precision and only then narrowed to
 // single precision, so a result can differ from an exactly rounded parse by one unit in the last
 // place; the dialog's numbers have always been read this way and must keep reading the same.
-#include "io/input/text_to_real.h"
+#include "numbers/text_to_real.h"
 
-#include "io/input/decimal_powers.h"
+#include "numbers/decimal_powers.h"
 
 #include <array>
 #include <bit>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "io/input/decimal_powers.h"
+#include "numbers/decimal_powers.h"
 
 namespace omnidir {
 

@@ -2,7 +2,7 @@
 // stack, and the exact comparison of a float with a power of ten. Usable at compile time.
 #pragma once
 
-#include "io/output/single_format.h"
+#include "numbers/single_format.h"
 #include <array>
 #include <cstdint>
 

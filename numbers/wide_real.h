@@ -13,7 +13,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "dialog/extended_real.h"
+#include "numbers/extended_real.h"
 
 namespace omnidir::extended {
 

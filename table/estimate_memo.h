@@ -4,7 +4,7 @@
 // run of the table tool.
 #pragma once
 
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 #include "table/bits_memo.h"
 
 namespace omnidir::table {

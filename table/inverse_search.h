@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 
 namespace omnidir::table {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 
 namespace omnidir::table {
 namespace {

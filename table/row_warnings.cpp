@@ -1,7 +1,7 @@
 // Warnings about rows.
 #include "table/row_warnings.h"
 
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 #include "table/inverse_search.h"
 #include "table/output_formats.h"
 

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 #include "platform/process.h"
 #include "table/dialog_log.h"
 #include "table/estimate_memo.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "io/input/real_token.h"
+#include "numbers/real_token.h"
 
 namespace omnidir::table {
 namespace {

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog/directivity.h"
-#include "dialog/extended_sine.h"
-#include "dialog/kept_estimates.h"
+#include "numbers/directivity.h"
+#include "numbers/extended_sine.h"
+#include "numbers/kept_estimates.h"
 #include "dialog/math_error_report.h"
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 
 namespace omnidir {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog/extended_log10.h"
-#include "dialog/extended_real.h"
-#include "dialog/extended_sine.h"
+#include "numbers/extended_log10.h"
+#include "numbers/extended_real.h"
+#include "numbers/extended_sine.h"
 #include "tests/support/fast_against_wide.h"
 
 namespace omnidir {

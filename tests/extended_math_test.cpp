@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "dialog/extended_log10.h"
-#include "dialog/extended_real.h"
-#include "dialog/extended_sine.h"
+#include "numbers/extended_log10.h"
+#include "numbers/extended_real.h"
+#include "numbers/extended_sine.h"
 #include "tests/support/estimate_arguments.h"
 
 namespace omnidir {

@@ -1,6 +1,6 @@
 // The fixed-point field and its digit layer: the dialog's fields, the layout rules at every
 // width, exact rounding, and writes confined to the field.
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 
 #include <gtest/gtest.h>
 

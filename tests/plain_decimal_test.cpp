@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "io/input/real_token.h"
-#include "io/input/text_to_real.h"
+#include "numbers/real_token.h"
+#include "numbers/text_to_real.h"
 
 namespace omnidir {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "io/input/real_token.h"
+#include "numbers/real_token.h"
 #include "tests/support/dialog_reads.h"
 #include "tests/support/fake_system.h"
 

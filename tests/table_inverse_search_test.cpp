@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 #include "table/inverse_search.h"
 
 namespace omnidir::table {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 #include "table/output_formats.h"
 
 namespace omnidir::table {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 #include "table/row_warnings.h"
 
 namespace omnidir::table {

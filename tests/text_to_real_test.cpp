@@ -1,7 +1,7 @@
 // Text-to-real conversion: results as bit patterns, the power table against exact integer
 // arithmetic, and the inputs on which this conversion deliberately differs from an exactly
 // rounded parse.
-#include "io/input/text_to_real.h"
+#include "numbers/text_to_real.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "io/input/real_token.h"
-#include "io/input/text_to_real.h"
+#include "numbers/real_token.h"
+#include "numbers/text_to_real.h"
 #include "runtime/diagnostics.h"
 #include "runtime/input_records.h"
 #include "runtime/statement.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "io/format_plan.h"
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 #include "runtime/diagnostics.h"
 #include "runtime/item_descriptor.h"
 #include "runtime/line_feed_table.h"

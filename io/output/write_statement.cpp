@@ -7,7 +7,7 @@
 
 #include "io/format_interpreter.h"
 #include "io/format_items.h"
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 #include "io/output/write_actions.h"
 #include "runtime/diagnostics.h"
 #include "runtime/line_feed_table.h"

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "dialog/directivity.h"
+#include "numbers/directivity.h"
 
 namespace {
 

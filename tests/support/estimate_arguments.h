@@ -10,9 +10,9 @@
 
 #include <mpfr.h>
 
-#include "dialog/directivity.h"
-#include "dialog/extended_real.h"
-#include "dialog/extended_sine.h"
+#include "numbers/directivity.h"
+#include "numbers/extended_real.h"
+#include "numbers/extended_sine.h"
 #include "tests/support/estimate_inputs.h"
 
 namespace omnidir::test_arguments {

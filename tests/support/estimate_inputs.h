@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "dialog/directivity.h"
-#include "dialog/extended_real.h"
-#include "dialog/extended_sine.h"
+#include "numbers/directivity.h"
+#include "numbers/extended_real.h"
+#include "numbers/extended_sine.h"
 
 namespace omnidir::test_arguments {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "dialog/extended_real.h"
-#include "dialog/wide_real.h"
+#include "numbers/extended_real.h"
+#include "numbers/wide_real.h"
 
 namespace omnidir::test_arguments {
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "dialog/extended_log10.h"
-#include "dialog/extended_real.h"
-#include "dialog/extended_sine.h"
+#include "numbers/extended_log10.h"
+#include "numbers/extended_real.h"
+#include "numbers/extended_sine.h"
 #include "tests/support/estimate_inputs.h"
 #include "tests/support/estimate_roundings.h"
 

@@ -30,9 +30,9 @@
 #include <optional>
 #include <vector>
 
-#include "dialog/directivity.h"
-#include "dialog/extended_real.h"
-#include "dialog/kept_estimates.h"
+#include "numbers/directivity.h"
+#include "numbers/extended_real.h"
+#include "numbers/kept_estimates.h"
 #include "tests/support/estimate_arguments.h"
 #include "tests/sweep/pattern_sweep.h"
 #include "tests/sweep/x87_terms.h"

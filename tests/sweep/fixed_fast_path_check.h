@@ -3,7 +3,7 @@
 // sweep and by the sample in the unit tests.
 #pragma once
 
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 
 #include <bit>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // even). Not part of the unit tests: a full run takes minutes on every core.
 //
 // Usage: fixed_field_sweep [first_bits last_bits [threads]]   (inclusive; decimal or 0x hex)
-#include "io/output/fixed_field.h"
+#include "numbers/fixed_field.h"
 
 #include <atomic>
 #include <bit>
