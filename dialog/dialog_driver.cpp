@@ -5,13 +5,13 @@
 #include <bit>
 #include <cstdint>
 
-#include "numbers/directivity.h"
 #include "dialog/format_lists.h"
 #include "dialog/math_error_report.h"
 #include "dialog/nyes.h"
 #include "io/input/character_input.h"
 #include "io/input/list_directed.h"
 #include "io/output/write_statement.h"
+#include "numbers/directivity.h"
 #include "runtime/open_close.h"
 #include "runtime/startup.h"
 #include "runtime/termination.h"

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog/math_error_report.h"
 #include "numbers/directivity.h"
 #include "numbers/extended_sine.h"
-#include "numbers/kept_estimates.h"
-#include "dialog/math_error_report.h"
 #include "numbers/fixed_field.h"
+#include "numbers/kept_estimates.h"
 
 namespace omnidir {
 namespace {

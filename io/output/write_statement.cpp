@@ -7,8 +7,8 @@
 
 #include "io/format_interpreter.h"
 #include "io/format_items.h"
-#include "numbers/fixed_field.h"
 #include "io/output/write_actions.h"
+#include "numbers/fixed_field.h"
 #include "runtime/diagnostics.h"
 #include "runtime/line_feed_table.h"
 #include "runtime/record_output.h"
