@@ -103,7 +103,7 @@ std::optional<int> exact_power_of_ten(double x) {
     return k;
 }
 
-__extension__ typedef __int128 i128;
+using extended::i128;
 
 // floor(|c| / ln 10 2^point), from the leading 256 bits of c and of 1/ln 10 multiplied exactly:
 // below the exact value by less than one unit and 2^-254 of it. The result must keep at most 128
@@ -124,13 +124,15 @@ constexpr u128 fixed_over_ln10(const wide_constant& c, int point) {
     }
     // |c| / ln 10 ~ p 2^(exponents - 512): the bits from 2^-point up.
     const int shift = 128 * k_words - (c.exponent + k_inv_ln10.exponent + point);
-    u128 r = 0;
-    for (int bit = 127; bit >= 0; --bit) {
-        const int at = shift + bit;
-        const std::uint64_t b = at < 64 * 2 * k_words ? (p[at / 64] >> (at % 64)) & 1 : 0;
-        r = (r << 1) | b;
-    }
-    return r;
+    const auto bits_from = [&p](int at) { // the 64 bits of p from 2^at up
+        const int word = at / 64;
+        const int offset = at % 64;
+        const std::uint64_t low = word < 2 * k_words ? p[word] >> offset : 0;
+        const std::uint64_t high =
+            offset != 0 && word + 1 < 2 * k_words ? p[word + 1] << (64 - offset) : 0;
+        return low | high;
+    };
+    return (static_cast<u128>(bits_from(shift + 64)) << 64) | bits_from(shift);
 }
 
 constexpr i128 signed_over_ln10(const wide_constant& c, int point) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "numbers/extended_real.h"
+#include "numbers/integer_128.h"
 
 namespace omnidir::extended {
 
@@ -34,10 +35,6 @@ struct wide {
 
     bool is_zero() const { return words[N - 1] == 0; }
 };
-
-// A 128-bit unsigned integer: the product of two words. (Both compilers offer it on every 64-bit
-// target; __extension__ keeps the pedantic warning quiet.)
-__extension__ typedef unsigned __int128 u128;
 
 template <int N>
 constexpr wide<N> from_constant(const wide_constant& c) {
