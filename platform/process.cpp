@@ -176,8 +176,15 @@ void break_into_debugger() {
         ::pause();
 }
 
-static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+// The word's storage is the int itself. (On 32-bit ARM before v6, Debian's armel, the compiler
+// cannot promise lock-free operations at compile time: they go through the kernel's compare and
+// exchange helper, which is lock-free all the same.)
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && alignof(std::atomic<int>) == alignof(int),
               "a lock word is an int that the system waits on");
+#if !defined(__arm__)
+static_assert(std::atomic<int>::is_always_lock_free,
+              "a lock word is an int that the system waits on");
+#endif
 
 void wait_on_word(std::atomic<int>& word, int value) {
     ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr,

@@ -191,7 +191,8 @@ std::uint32_t code_of(int sig, const siginfo_t* si, std::uintptr_t sp) {
     }
 }
 
-void save(processor_context& c, register_group g, const char* name, std::uint64_t value) {
+[[maybe_unused]] void save(processor_context& c, register_group g, const char* name,
+                           std::uint64_t value) {
     if (c.count < k_saved_registers)
         c.registers[c.count++] = {g, name, value};
 }

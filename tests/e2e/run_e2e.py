@@ -2,7 +2,7 @@
 """End-to-end runner for omnidir: runs the built executable on case files and
 compares exact bytes (console output, diagnostics, exit status, files).
 
-Usage: run_e2e.py --exe PATH [--verbose] CASEFILE...
+Usage: run_e2e.py --exe PATH [--verbose] [--mode MODE]... CASEFILE...
 
 The case file format is described in README.md beside this script. Every case
 runs once per mode it lists, each time in a fresh temporary directory with a
@@ -80,9 +80,11 @@ def executable_for(case, exe):
     return copy, exe_dir
 
 
-def run_case(case, exe, verbose, emulated=False):
+def run_case(case, exe, verbose, emulated=False, only_modes=None):
     passed = failed = 0
     for mode in case.modes:
+        if only_modes and mode not in only_modes:
+            continue
         workdir = prepare_workdir(case)
         run_exe, exe_dir = executable_for(case, exe)
         try:
@@ -115,6 +117,8 @@ def main(argv):
     parser.add_argument("--emulated", action="store_true",
                         help="the executable runs under qemu-user, whose own line after a "
                              "death by a core-dumping signal is left out of standard error")
+    parser.add_argument("--mode", action="append", dest="modes", metavar="MODE",
+                        help="run each case only in this mode (again for more), where it lists it")
     parser.add_argument("cases", nargs="+", metavar="CASEFILE")
     args = parser.parse_args(argv)
     exe = os.path.abspath(args.exe)
@@ -128,7 +132,7 @@ def main(argv):
         return 2
     passed = failed = 0
     for case in cases:
-        p, f = run_case(case, exe, args.verbose, args.emulated)
+        p, f = run_case(case, exe, args.verbose, args.emulated, args.modes)
         passed += p
         failed += f
     print(f"e2e: {passed} passed, {failed} failed")
