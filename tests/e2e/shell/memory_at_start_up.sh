@@ -73,9 +73,12 @@ for ((limit = low - 64; limit <= low + 1024; limit += 4)); do
         fi
         ;;
     127)
-        # The loader's two ways: a library it cannot map, or its own memory.
+        # The loader's three ways: a library it cannot map, its own memory, or the first
+        # thread's thread-local storage (with more shared libraries, the C++ library's among
+        # them, the limit meets this one too).
         if ! grep -q 'error while loading shared libraries' err.txt &&
-            [ "$(cat err.txt)" != "out of memory" ]; then
+            [ "$(cat err.txt)" != "out of memory" ] &&
+            [ "$(cat err.txt)" != "cannot allocate TLS data structures for initial thread" ]; then
             echo "FAIL memory_at_start_up: limit $limit KiB: status 127 not from the loader"
             failed=1
         fi
