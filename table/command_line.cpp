@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/process.h"
+#include "table/messages.h"
 #include "table/plot_drawing.h"
 #include "table/plot_file.h"
 
@@ -56,7 +57,7 @@ std::string usage_message(const CLI::Error& e) {
     while (!what.empty()) {
         const std::size_t end = what.find('\n');
         out += k_prefix;
-        out += what.substr(0, end);
+        out += shown(what.substr(0, end));
         out += '\n';
         what.remove_prefix(end == std::string_view::npos ? what.size() : end + 1);
     }

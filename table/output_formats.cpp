@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "numbers/fixed_field.h"
+#include "platform/os.h"
 
 namespace omnidir::table {
 namespace {
@@ -146,15 +147,24 @@ std::optional<int> digits_showing(float value, int digits) {
 }
 
 bool output_sink::flush() {
-    if (out_ == nullptr)
+    if (out_ == platform::k_invalid_handle)
         return true; // a collecting sink keeps its bytes
     if (error_ == 0 && !buffer_.empty()) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
-            error_ = errno != 0 ? errno : EIO;
+        const platform::io_result r = platform::write_all(out_, buffer_.data(), buffer_.size());
+        if (r.bytes < 0) {
+            error_ = r.error;
+            if (cuts_ && r.partial > 0) {
+                // The rows that went out whole stay; the one torn by the failure goes.
+                std::size_t whole = 0;
+                for (const std::size_t end : row_ends_)
+                    if (end <= r.partial)
+                        whole = end;
+                platform::cut_back(out_, r.partial - whole);
+            }
+        }
     }
     buffer_.clear();
-    if (error_ == 0 && std::fflush(out_) != 0)
-        error_ = errno != 0 ? errno : EIO;
+    row_ends_.clear();
     return error_ == 0;
 }
 
@@ -230,6 +240,7 @@ void row_writer::begin(const std::vector<std::string>& passed_names) {
         sink_.write("[\n");
         break;
     }
+    sink_.end_row();
 }
 
 std::string_view render_memo::text(float value) {
@@ -308,6 +319,7 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
         p += render_fixed(directivity, digits_, p);
         *p++ = '\n';
         sink_.write(std::string_view(line, static_cast<std::size_t>(p - line)));
+        sink_.end_row();
         first_row_ = false;
         return;
     }
@@ -329,11 +341,13 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
     char text[k_render_width];
     cell(std::string_view(text, render_fixed(directivity, digits_, text)), column);
     sink_.write(format_ == output_format::json ? "}" : "\n");
+    sink_.end_row();
 }
 
 void row_writer::end() {
     if (format_ == output_format::json)
         sink_.write(first_row_ ? "]\n" : "\n]\n");
+    sink_.end_row();
 }
 
 } // namespace omnidir::table

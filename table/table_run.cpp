@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "table/estimate_memo.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
+#include "table/messages.h"
 #include "table/replacing_file.h"
 #include "table/row_warnings.h"
 
@@ -27,10 +29,6 @@ struct file_closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
-
-void say(const std::string& message) {
-    std::fputs(("omnidir-table: " + message + "\n").c_str(), stderr);
-}
 
 std::string system_text(int error) {
     return std::strerror(error);
@@ -457,16 +455,18 @@ std::optional<std::string> directory_named(const table_request& r) {
 } // namespace
 
 exit_status run_table(const table_request& r) {
-    // Files named twice are refused before anything is opened or written.
+    // Files named twice are refused before anything is opened or written: by the files they
+    // lead to, so that /dev/stdout is standard output and "-" for the input the file it reads.
     const std::string rows_target = r.output_path.empty() ? "-" : r.output_path;
     if (!r.plot_path.empty() && same_file(r.plot_path, rows_target)) {
-        say(r.plot_path == "-" && r.output_path.empty()
-                ? "--plot - needs --output FILE: the rows go to standard output"
+        say(r.output_path.empty()
+                ? "--plot " + r.plot_path + " needs --output FILE: the rows go to standard output"
                 : "--output and --plot name the same file, " + r.plot_path);
         return exit_status::usage;
     }
-    if (!r.plot_path.empty() && r.source == input_source::file && r.input_path != "-" &&
-        same_file(r.plot_path, r.input_path)) {
+    if (!r.plot_path.empty() && r.source == input_source::file &&
+        (r.input_path == "-" ? names_file_of(r.plot_path, platform::k_stdin)
+                             : same_file(r.plot_path, r.input_path))) {
         say("--plot names the input file, " + r.plot_path);
         return exit_status::usage;
     }
@@ -513,7 +513,7 @@ exit_status run_table(const table_request& r) {
         }
     }
 
-    output_sink sink(output.stream());
+    output_sink sink(output.handle(), output.cuts_torn_rows());
     row_writer writer(sink, r.format, r.digits);
     plot_data plot;
     row_sink rows(writer, sink, r.plot_path.empty() ? nullptr : &plot, r.digits, r.quiet);
@@ -556,11 +556,8 @@ exit_status run_table(const table_request& r) {
             rows.fail("cannot draw " + plot_name + ": " + drawing_error);
             return exit_status::row_failed;
         }
-        errno = 0;
-        if (std::fwrite(document->data(), 1, document->size(), plot_file.stream()) !=
-                document->size() ||
-            std::fflush(plot_file.stream()) != 0) {
-            rows.fail("cannot write " + plot_name + ": " + system_text(errno != 0 ? errno : EIO));
+        if (const int error = plot_file.write(*document); error != 0) {
+            rows.fail("cannot write " + plot_name + ": " + system_text(error));
             return exit_status::row_failed;
         }
     }
@@ -568,12 +565,15 @@ exit_status run_table(const table_request& r) {
     // would pass for the whole.
     if (!read_whole)
         return exit_status::row_failed;
-    if (const int error = output.commit(); error != 0) {
-        rows.fail("cannot write " + output_name + ": " + system_text(error));
-        return exit_status::row_failed;
-    }
-    if (const int error = plot_file.commit(); error != 0) {
-        rows.fail("cannot write " + plot_name + ": " + system_text(error));
+    replacing_file* const outputs[] = {&output, &plot_file};
+    const commit_outcome c =
+        commit_outputs(std::span(outputs, r.plot_path.empty() ? std::size_t{1} : std::size_t{2}));
+    if (c.failed >= 0) {
+        rows.fail("cannot write " + (c.failed == 0 ? output_name : plot_name) + ": " +
+                  system_text(c.error));
+        if (c.kept_for >= 0)
+            say((c.kept_for == 0 ? output_name : plot_name) +
+                " could not be put back: its old contents are in " + c.kept);
         return exit_status::row_failed;
     }
     return rows.failed() ? exit_status::row_failed : exit_status::ok;

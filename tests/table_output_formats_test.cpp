@@ -227,7 +227,7 @@ struct closer {
 
 std::string written(output_format format, int digits, int rows) {
     std::unique_ptr<std::FILE, closer> f(std::tmpfile());
-    output_sink sink(f.get());
+    output_sink sink(fileno(f.get()));
     row_writer w(sink, format, digits);
     w.begin();
     if (rows > 0)
@@ -272,7 +272,7 @@ TEST(OutputFormats, EachFormatsBytes) {
 TEST(OutputFormats, AFailedWriteIsKeptAndReported) {
     std::unique_ptr<std::FILE, closer> full(std::fopen("/dev/full", "w"));
     ASSERT_TRUE(full);
-    output_sink sink(full.get());
+    output_sink sink(fileno(full.get()));
     row_writer w(sink, output_format::csv, 2);
     w.begin();
     for (int i = 0; i < 10000; ++i)
