@@ -124,6 +124,10 @@ int exchange_files(const std::string& a, const std::string& b) {
     return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
+bool cannot_exchange(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 int link_file(const std::string& existing, const std::string& path) {
     return ::link(existing.c_str(), path.c_str()) == 0 ? 0 : errno;
 }

@@ -48,9 +48,10 @@ int sync_file(handle h);
 
 // rename(2): 0 or the errno.
 int rename_file(const std::string& from, const std::string& to);
-// Swaps two names at once (renameat2(2) RENAME_EXCHANGE): 0, or the errno (EINVAL or ENOSYS
-// where the file system or the system cannot).
+// Swaps two names at once (renameat2(2) RENAME_EXCHANGE): 0, or the errno.
 int exchange_files(const std::string& a, const std::string& b);
+// Whether exchange_files failed only because the file system or the system cannot swap names.
+bool cannot_exchange(int error);
 // link(2), a second name for the file: 0 or the errno.
 int link_file(const std::string& existing, const std::string& path);
 // unlink(2), and nothing else: safe in a signal handler. 0 or the errno.

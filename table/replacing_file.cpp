@@ -285,6 +285,8 @@ commit_outcome commit_outputs(std::span<replacing_file* const> outputs) {
             done[i] = step::created;
             continue;
         }
+        if (!platform::cannot_exchange(error))
+            return fail(i, error);
         error = platform::link_file(f.target_, f.kept_);
         if (error == 0)
             error = platform::rename_file(f.linked_, f.target_);
