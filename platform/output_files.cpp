@@ -100,8 +100,9 @@ int take_owner_and_mode(handle h, const file_status& target) {
     const auto owner = static_cast<uid_t>(target.owner);
     const auto group = static_cast<gid_t>(target.group);
     // Subtle: before the mode, as a change of owner clears the set-id bits.
-    if (::fchown(h, owner, group) != 0)
-        (void)::fchown(h, static_cast<uid_t>(-1), group);
+    if (::fchown(h, owner, group) != 0 && ::fchown(h, static_cast<uid_t>(-1), group) != 0) {
+        // Neither is this process's to give: the file stays its own, with no more permission.
+    }
     return ::fchmod(h, static_cast<mode_t>(target.mode)) == 0 ? 0 : errno;
 }
 

@@ -111,8 +111,16 @@ int replacing_file::open(const std::string& target) {
     // A standard stream, by its name "-" or by any name of its file: written in place, at its
     // own offset (after what >> keeps), never replaced.
     platform::handle stream = target == "-" ? platform::k_stdout : platform::k_invalid_handle;
-    const platform::file_status st = platform::status_of_path(target);
-    for (const platform::handle h : {platform::k_stdout, platform::k_stderr}) {
+    const platform::file_status st = stream == platform::k_invalid_handle
+                                         ? platform::status_of_path(target)
+                                         : platform::file_status{};
+    // Standard error first where its own name is given: the two streams may share a file and
+    // still each have an offset of its own.
+    const bool error_first =
+        target == "/dev/stderr" || target == "/dev/fd/2" || target == "/proc/self/fd/2";
+    const platform::handle order[] = {error_first ? platform::k_stderr : platform::k_stdout,
+                                      error_first ? platform::k_stdout : platform::k_stderr};
+    for (const platform::handle h : order) {
         if (stream != platform::k_invalid_handle || st.error != 0 ||
             !platform::standard_handle_valid(h))
             continue;

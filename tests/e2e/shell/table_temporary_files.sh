@@ -8,7 +8,7 @@ set -u
 
 table=$(realpath "${OMNIDIR_TABLE:?OMNIDIR_TABLE must name the omnidir-table executable}")
 preload=${OMNIDIR_FILES_PRELOAD:-}
-work=$(mktemp -d)
+work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
 # Background jobs with the default actions of SIGINT and SIGQUIT, and no core files.
@@ -41,8 +41,8 @@ interrupt() {
         if [ "$how" = named ]; then
             compgen -G '.out.csv.*' > /dev/null && started=yes
         else
-            # Descriptors 0-2 and the unnamed file, which has no name in the directory.
-            [ "$(ls /proc/$pid/fd 2> /dev/null | wc -l)" -ge 4 ] && started=yes
+            # The unnamed file, which has no name in the directory.
+            find /proc/$pid/fd -lname "$work/*(deleted)" 2> /dev/null | grep -q . && started=yes
         fi
         [ $started = yes ] && break
         sleep 0.01

@@ -9,7 +9,7 @@ set -u
 
 table=$(realpath "${OMNIDIR_TABLE:?OMNIDIR_TABLE must name the omnidir-table executable}")
 preload=${OMNIDIR_FILES_PRELOAD:-}
-work=$(mktemp -d)
+work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
 
@@ -53,10 +53,12 @@ mkfifo in.fifo
 "$table" -i in.fifo -o out.csv --plot p.svg 2> err.txt &
 pid=$!
 exec 3> in.fifo
-# Once both outputs are open (descriptors 0-2, the input, the two outputs), the plot's name is
-# taken by a directory that holds a file.
+# Once both outputs are open (two temporary files, unnamed or hidden beside their targets), the
+# plot's name is taken by a directory that holds a file.
 for _ in $(seq 500); do
-    [ "$(ls /proc/$pid/fd 2> /dev/null | wc -l)" -ge 6 ] && break
+    open=$(find /proc/$pid/fd -lname "$work/*" 2> /dev/null | xargs -r readlink |
+        grep -c -e '(deleted)$' -e '/\.out\.csv\.' -e '/\.p\.svg\.')
+    [ "$open" -ge 2 ] && break
     sleep 0.01
 done
 rm p.svg
