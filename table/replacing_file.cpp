@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/os.h"
@@ -73,6 +74,17 @@ std::optional<platform::file_identity> identity_of(const std::string& path,
     return s.identity;
 }
 
+// Whether the path is one of the names the system gives a standard stream h (1 or 2).
+bool spells_stream(std::string_view path, platform::handle h) {
+    static constexpr std::string_view k_names[2][3] = {
+        {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"},
+        {"/dev/stderr", "/dev/fd/2", "/proc/self/fd/2"}};
+    for (const std::string_view name : k_names[h == platform::k_stderr ? 1 : 0])
+        if (path == name)
+            return true;
+    return false;
+}
+
 // Retries a call that takes a fresh hidden name while the name it drew is taken.
 template <class Call>
 int with_hidden_name(const fs::path& target, std::string& name, Call call) {
@@ -114,10 +126,16 @@ int replacing_file::open(const std::string& target) {
     const platform::file_status st = stream == platform::k_invalid_handle
                                          ? platform::status_of_path(target)
                                          : platform::file_status{};
+    // A stream closed at start-up is held by /dev/null, which its names now lead to: the rows
+    // would be lost without a word.
+    if ((spells_stream(target, platform::k_stdout) &&
+         !platform::standard_handle_valid(platform::k_stdout)) ||
+        (spells_stream(target, platform::k_stderr) &&
+         !platform::standard_handle_valid(platform::k_stderr)))
+        return EBADF;
     // Standard error first where its own name is given: the two streams may share a file and
     // still each have an offset of its own.
-    const bool error_first =
-        target == "/dev/stderr" || target == "/dev/fd/2" || target == "/proc/self/fd/2";
+    const bool error_first = spells_stream(target, platform::k_stderr);
     const platform::handle order[] = {error_first ? platform::k_stderr : platform::k_stdout,
                                       error_first ? platform::k_stdout : platform::k_stderr};
     for (const platform::handle h : order) {

@@ -56,6 +56,15 @@ run 30 90 -o /dev/stdout > out.txt
 printf '%s' "$rows" > want-rows.txt
 expect "-o /dev/stdout > out.txt" $? 0 out.txt want-rows.txt
 
+# Standard output closed at start-up: its names lead to the /dev/null that holds its number, and
+# rows sent there would be lost without a word.
+for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
+    got=$(bash -c 'exec >&-; exec "$0" 30 90 -o "$1"' "$table" "$name" 2>&1)
+    status=$?
+    [ $status = 2 ] && [ "$got" = "omnidir-table: cannot create $name: Bad file descriptor" ] &&
+        pass || fail "-o $name, standard output closed: status $status, $got"
+done
+
 # The plot by a name of standard output's file: appended, and the rows written beside it.
 run 30 90 -o rows.csv --plot - > want-plot.txt
 { cat keep.txt; cat want-plot.txt; } > want.txt
