@@ -2,6 +2,8 @@
 // table tool, it stands in for a file system or a moment the tests cannot otherwise choose.
 //   OMNIDIR_NO_UNNAMED_FILES=1    an open that asks for an unnamed file (O_TMPFILE) fails with
 //                                 EOPNOTSUPP, as on a file system that has none;
+//   OMNIDIR_NO_EMPTY_PATH_LINK=1  a link of an open file by its descriptor (linkat AT_EMPTY_PATH)
+//                                 fails with ENOENT, as for a process without the capability;
 //   OMNIDIR_FAIL_RENAME=N[:ERRNO] the N-th call (from 1) of rename, renameat or renameat2 fails
 //                                 with ERRNO (default EIO) and changes nothing;
 //   OMNIDIR_SIGNAL_AFTER_RENAME=N:SIGNAL  once the N-th such call has been made, the process
@@ -35,6 +37,11 @@ numbered variable(const char* name, long fallback) {
     return v;
 }
 
+bool set(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
 std::atomic<long> g_renames{0};
 
 // Counts a rename; true when it is to fail (errno set).
@@ -58,7 +65,7 @@ int after_rename(long count, int result) {
 }
 
 bool refuses_unnamed(int flags) {
-    static const bool refuse = std::getenv("OMNIDIR_NO_UNNAMED_FILES") != nullptr;
+    static const bool refuse = set("OMNIDIR_NO_UNNAMED_FILES");
     if (!refuse || (flags & O_TMPFILE) != O_TMPFILE)
         return false;
     errno = EOPNOTSUPP;
@@ -101,6 +108,16 @@ int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsign
     static const auto real =
         next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     return after_rename(count, real(from_dir, from, to_dir, to, flags));
+}
+
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    static const bool refuse = set("OMNIDIR_NO_EMPTY_PATH_LINK");
+    if (refuse && (flags & AT_EMPTY_PATH) != 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return real(from_dir, from, to_dir, to, flags);
 }
 
 int open(const char* path, int flags, ...) {

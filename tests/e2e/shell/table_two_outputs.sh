@@ -94,7 +94,7 @@ commit() {
     rm -f out.csv p.svg
     for f in "$@"; do printf '%s' "$old" > "$f"; done
     "$table" 30 90 -o rows.csv --plot want.svg 2> /dev/null
-    local -a vars=(LD_PRELOAD="$preload")
+    local -a vars=(LD_PRELOAD="$preload" OMNIDIR_NO_EMPTY_PATH_LINK="${OMNIDIR_NO_EMPTY_PATH_LINK:-}")
     [ -n "$fail_at" ] && vars+=(OMNIDIR_FAIL_RENAME="$fail_at")
     [ -n "$signal_at" ] && vars+=(OMNIDIR_SIGNAL_AFTER_RENAME="$signal_at")
     # In a subshell of its own, which also takes the shell's word on a death by a signal.
@@ -130,6 +130,8 @@ for given in "out.csv p.svg" "out.csv" "p.svg" ""; do
         fail "the second rename fails, given [$given]: standard error $(cat err.txt)"
     fi
 done
+# Without the right to link a file by its descriptor, by its name under /proc.
+OMNIDIR_NO_EMPTY_PATH_LINK=1 commit "linked by /proc/self/fd" "" "" 0 new new out.csv p.svg
 # A signal that arrives between the renames is taken once both are done.
 for sig in 15 2 1 10 14; do
     commit "signal $sig after the first rename" "" 1:$sig $((128 + sig)) new new out.csv p.svg
