@@ -183,6 +183,8 @@ int replacing_file::open(const std::string& target) {
     const std::uint32_t mode = target_existed_ ? st.mode & k_permission_bits : k_new_file_mode;
     platform::temporary_file t = platform::open_unnamed_temporary(directory.string(), mode);
     if (t.h == platform::k_invalid_handle && t.error == 0) {
+        // Subtle: a signal between the file's creation and its slot would leave it behind.
+        const platform::signals_held held;
         t.error = with_hidden_name(where, temporary_, [&](const std::string& name) {
             t = platform::create_named_temporary(name, mode);
             return t.error;

@@ -141,5 +141,14 @@ for format in csv tsv table json; do
     done
 done
 
+# A plot that standard output's file cannot take whole: none of it stays, nor do the rows' file.
+cp keep.txt out.txt
+rm -f rows.csv
+(ulimit -f 2; run 30 90 -o rows.csv --plot - >> out.txt 2> err.txt)
+expect "ulimit -f 2, --plot - >> out.txt" $? 1 out.txt keep.txt
+[ "$(cat err.txt)" = "omnidir-table: cannot write standard output: File too large" ] ||
+    fail "ulimit -f 2, --plot -: standard error $(cat err.txt)"
+[ -e rows.csv ] && fail "ulimit -f 2, --plot -: the rows' file was written"
+
 echo "table_standard_streams: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
