@@ -15,8 +15,8 @@ using integrand = double (*)(double x, const void* context);
 
 struct quadrature_result {
     double value = 0;
-    double error = 0;    // the rule's estimate of |value - integral|
-    int evaluations = 0; // of the integrand
+    double error = 0;                       // the rule's estimate of |value - integral|
+    int evaluations = 0;                    // of the integrand
     exact_status status = exact_status::ok; // no_convergence, not_finite
 };
 
@@ -32,11 +32,12 @@ quadrature_result integrate_adaptive(integrand f, const void* context, double a,
 
 // The same integral by the tanh-sinh rule, halving its step until two steps agree to rel_tol.
 // Its nodes crowd towards the ends: put a narrow peak at an end by splitting there.
-quadrature_result integrate_double_exponential(integrand f, const void* context, double a,
-                                               double b, double rel_tol);
+quadrature_result integrate_double_exponential(integrand f, const void* context, double a, double b,
+                                               double rel_tol);
 
 // A lambda or function object as an integrand.
-template <class F> double call_integrand(double x, const void* context) {
+template <class F>
+double call_integrand(double x, const void* context) {
     return (*static_cast<const F*>(context))(x);
 }
 template <class F>

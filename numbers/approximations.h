@@ -32,9 +32,8 @@ struct approximation_outcome {
 };
 
 // The approximation at a beamwidth and Theta in degrees: the beamwidth term of the formula plus
-// the aiming term. The beamwidth must be above 0, Theta strictly between 0 and 180; a formula
-// with a domain of its own (formula-101.5 below 1/0.00272 degrees, uniform-band below 360)
-// says outside_approximation past it.
+// the aiming term. The beamwidth and Theta must lie strictly between 0 and 180 degrees, where
+// every formula is defined (outside_approximation guards a formula's own domain all the same).
 approximation_outcome approximate_directivity(approximation a, double beamwidth_deg,
                                               double theta_deg);
 

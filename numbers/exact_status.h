@@ -11,14 +11,14 @@ namespace omnidir {
 enum class exact_status : std::uint8_t {
     ok = 0,
     // A row's values.
-    beamwidth_outside,    // the beamwidth is not strictly between 0 and 180 degrees
-    theta_outside,        // Theta is not strictly between 0 and 180 degrees
-    sin_n_off_broadside,  // a sin-n pattern points at 90 degrees only
-    line_beam_too_wide,   // no line source gives this beamwidth at this Theta
-    not_finite,           // a value is infinite or not a number
+    beamwidth_outside,     // the beamwidth is not strictly between 0 and 180 degrees
+    theta_outside,         // Theta is not strictly between 0 and 180 degrees
+    sin_n_off_broadside,   // a sin-n pattern points at 90 degrees only
+    line_beam_too_wide,    // no line source gives this beamwidth at this Theta
+    not_finite,            // a value is infinite or not a number
     outside_approximation, // the approximation is not defined at this beamwidth
-    no_convergence,       // the integral did not reach its tolerance
-    estimate_math_error,  // the estimate of a pattern's beamwidth and peak stopped on a math error
+    no_convergence,        // the integral did not reach its tolerance
+    estimate_math_error,   // the estimate of a pattern's beamwidth and peak stopped on a math error
     // A measured pattern.
     too_few_points,        // fewer than three angles
     angles_not_increasing, // an angle is not above the one before it
