@@ -37,9 +37,11 @@ std::string_view exact_status_text(exact_status s) {
     case exact_status::no_peak:
         return "every level is zero";
     case exact_status::no_half_power_before:
-        return "the main lobe has no half-power point before the peak";
+        return "the main lobe does not fall to half power between the peak and theta 0 "
+               "(elevation 90)";
     case exact_status::no_half_power_after:
-        return "the main lobe has no half-power point after the peak";
+        return "the main lobe does not fall to half power between the peak and theta 180 "
+               "(elevation -90)";
     case exact_status::lobe_across_ends:
         return "the main lobe runs across the table's ends: the peak is at a pole";
     case exact_status::grid_not_regular:

@@ -26,8 +26,8 @@ enum class exact_status : std::uint8_t {
     level_not_finite,      // a level is infinite or not a number
     level_negative,        // a linear level below zero
     no_peak,               // every level is zero
-    no_half_power_before,  // no half-power point between the peak and the first angle
-    no_half_power_after,   // no half-power point between the peak and the last angle
+    no_half_power_before,  // no half-power point between the peak and theta 0
+    no_half_power_after,   // no half-power point between the peak and theta 180
     lobe_across_ends,      // the main lobe runs across the table's ends
     grid_not_regular,      // the theta-phi grid is not every theta at every phi, in order
     phi_not_covered,       // the phi angles do not make a regular turn of 0 to 360 degrees

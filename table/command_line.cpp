@@ -213,7 +213,8 @@ command_line parse_command_line(int argc, char** argv) {
     CLI::Option* opt_columns =
         app.add_option("--columns", columns,
                        described("The beamwidth and Theta columns, by header name or number "
-                                 "from 1; the other columns are passed through"))
+                                 "from 1; the other columns are passed through. With "
+                                 "--pattern: angle and level, or theta, phi and level"))
             ->option_text("B,T");
     app.add_option("-f,--format", format, described("csv (the default), tsv, table or json"))
         ->check(CLI::IsMember({"csv", "tsv", "table", "json"}))
