@@ -25,6 +25,7 @@ class comparison_columns {
   public:
     comparison_columns(const comparison_request& r, int digits) : request_(r), digits_(digits) {}
     bool empty() const { return !request_.exact && request_.approximations.empty(); }
+    bool has_exact() const { return request_.exact.has_value(); }
     // exact_db and error_db with --exact, then one column per approximation.
     std::vector<std::string> names() const;
     // The texts of one row's columns, or the status that fails the row.

@@ -104,8 +104,11 @@ class row_sink {
     void row(float beamwidth, float theta, std::string_view theta_text, float directivity,
              const std::vector<std::string>* passed = nullptr) {
         writer_.row(beamwidth, theta, directivity, passed, extras());
-        if (plot_ != nullptr && !plot_->add(theta, theta_text, beamwidth, directivity) &&
-            !plot_full_) {
+        const bool plotted =
+            plot_ != nullptr && plot_->add(theta, theta_text, beamwidth, directivity);
+        if (plotted && compare_.has_exact())
+            plot_->add_exact(theta, beamwidth, static_cast<float>(compare_.exact_db()));
+        if (plot_ != nullptr && !plotted && !plot_full_) {
             plot_full_ = true;
             fail("the plot takes at most " + std::to_string(plot_data::k_max_curves) +
                  " Theta values; Theta " + std::string(theta_text) +
@@ -551,6 +554,14 @@ std::optional<std::string> directory_named(const table_request& r) {
     return std::nullopt;
 }
 
+// The plot's options, with the family of --exact for the legend.
+plot_options plot_options_for(const table_request& r) {
+    plot_options o = r.plot;
+    if (r.compare.exact)
+        o.exact_family = std::string(pattern_family_name(*r.compare.exact));
+    return o;
+}
+
 } // namespace
 
 exit_status run_table(const table_request& r) {
@@ -656,7 +667,7 @@ exit_status run_table(const table_request& r) {
     if (!r.plot_path.empty()) {
         std::string drawing_error;
         const std::optional<std::string> document =
-            plot_document(r.plot_as, plot.curves(), r.plot, drawing_error);
+            plot_document(r.plot_as, plot.curves(), plot_options_for(r), drawing_error);
         if (!document) {
             rows.fail("cannot draw " + plot_name + ": " + drawing_error);
             return exit_status::row_failed;
