@@ -177,7 +177,7 @@ quadrature_result integrate_double_exponential(integrand f, const void* context,
         return out;
     // x = centre + half tanh(pi/2 sinh t); the distance to the nearer end is computed as
     // half (1 - tanh(u)) = half / (e^u cosh u), never as a difference of nearly equal numbers.
-    constexpr double k_t_max = 4.0; // the weights beyond are below 1e-35 of the interval
+    constexpr double k_t_max = 3.5; // the weights beyond are below 1e-20 of the interval
     constexpr int k_max_levels = 12;
     const double half = 0.5 * (b - a);
     auto pair_at = [&](double t) {

@@ -10,6 +10,7 @@
 //   where its nodes crowd.
 #include "numbers/exact_directivity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -23,6 +24,8 @@ constexpr double k_pi = std::numbers::pi;
 constexpr double k_radians_per_degree = k_pi / 180.0;
 // What the quadratures aim at: well below the 1e-12 that the two methods are held to.
 constexpr double k_tolerance = 1e-14;
+// The exponent a (theta - Theta)^2 past which the Gaussian ring is left out.
+constexpr double k_gaussian_reach = 60.0;
 
 // sin of an angle in [0, pi], taken from the nearer pole: exactly 0 at both.
 double sine_from_pole(double theta) {
@@ -69,8 +72,13 @@ exact_outcome gaussian_directivity(double a, double theta_deg, exact_method meth
             return failed(q.status);
         return from_integral(q.value, a);
     }
-    const quadrature_result below = integrate_double_exponential(u, 0.0, centre, k_tolerance);
-    const quadrature_result above = integrate_double_exponential(u, centre, k_pi, k_tolerance);
+    // Beyond exp(-60) of the peak the ring adds less than 1e-25 of the integral: the rule's
+    // nodes go where the ring is.
+    const double reach = std::sqrt(k_gaussian_reach / a);
+    const double lo = std::max(0.0, centre - reach);
+    const double hi = std::min(k_pi, centre + reach);
+    const quadrature_result below = integrate_double_exponential(u, lo, centre, k_tolerance);
+    const quadrature_result above = integrate_double_exponential(u, centre, hi, k_tolerance);
     if (below.status != exact_status::ok)
         return failed(below.status);
     if (above.status != exact_status::ok)
