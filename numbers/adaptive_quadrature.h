@@ -1,7 +1,8 @@
 // Integrals of smooth functions on a finite interval: an adaptive Gauss-Kronrod (7-15) rule whose
 // tolerance is relative to the whole integral, and a double-exponential (tanh-sinh) rule. Both
-// work in fixed storage of their own: no allocation. Used by numbers/exact_directivity.cpp and
-// numbers/pattern_cut.cpp's callers' tests.
+// work in fixed storage of their own on the stack (the adaptive rule's pieces take about 80 KB):
+// no allocation. Used by numbers/exact_directivity.cpp and by the tests that hold its closed
+// forms to the quadrature.
 #pragma once
 
 #include <cstdint>
