@@ -137,6 +137,10 @@ int remove_file(const char* path) {
     return ::unlink(path) == 0 ? 0 : errno;
 }
 
+std::int64_t current_process() {
+    return static_cast<std::int64_t>(::getpid());
+}
+
 static_assert(sizeof(sigset_t) <= 128 && alignof(sigset_t) <= 8);
 
 signals_held::signals_held() {

@@ -57,6 +57,9 @@ int link_file(const std::string& existing, const std::string& path);
 // unlink(2), and nothing else: safe in a signal handler. 0 or the errno.
 int remove_file(const char* path);
 
+// The process's id (getpid(2)): safe in a signal handler.
+std::int64_t current_process();
+
 // Every signal that can be blocked is held off while one exists (a commit of several files
 // that must not stop half-way), and delivered when it ends.
 class signals_held {

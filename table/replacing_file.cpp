@@ -21,7 +21,12 @@ namespace fs = std::filesystem;
 constexpr int k_temporary_slots = 2;
 const char* g_temporaries[k_temporary_slots] = {};
 
+// The process that made them: a child made by fork(2) (to draw a plot, say) that ends without
+// unwinding must not remove the files its parent is writing.
+std::int64_t g_temporaries_owner = 0;
+
 int take_slot(const char* path) {
+    g_temporaries_owner = platform::current_process();
     for (int i = 0; i < k_temporary_slots; ++i) {
         if (g_temporaries[i] == nullptr) {
             g_temporaries[i] = path;
@@ -338,6 +343,8 @@ commit_outcome commit_outputs(std::span<replacing_file* const> outputs) {
 }
 
 void remove_temporary_files() {
+    if (platform::current_process() != g_temporaries_owner)
+        return;
     for (const char*& path : g_temporaries) {
         if (path != nullptr)
             platform::remove_file(path);

@@ -75,7 +75,7 @@ class replacing_file {
 commit_outcome commit_outputs(std::span<replacing_file* const> outputs);
 
 // Removes every temporary file not yet renamed, without allocating: for an end that cannot unwind
-// (memory exhausted, a signal; only unlink(2) is called).
+// (memory exhausted, a signal; only unlink(2) is called). In a child of the process, nothing.
 void remove_temporary_files();
 
 // Whether two paths name the same file: by device and inode when both exist; otherwise by their
