@@ -3,7 +3,7 @@
 # same_contents.sh CPACK_DEB DPKG_DEB. The same files at the same paths with the same modes, the
 # same bytes in every file but the two programs (which the two builds compile with their own
 # flags; check_package.sh runs every case against each), and the same control fields but the
-# installed size. Exits 0 when they agree.
+# installed size and the least versions of the packages Depends names. Exits 0 when they agree.
 set -euo pipefail
 
 first=${1:?usage: same_contents.sh CPACK_DEB DPKG_DEB}
@@ -33,13 +33,16 @@ while read -r path; do
     fi
 done < <(cd "$work/first" && find . -type f ! -path './usr/bin/*' | sort)
 
+# Depends by the packages it names: the least versions come from the symbols each build links,
+# and the Debian build links the C++ library shared where CPack's links the dialog's part in.
 fields() { # DEB: the control fields that say what the package is
-    for field in Package Version Architecture Maintainer Section Priority Depends Suggests Description; do
+    for field in Package Version Architecture Maintainer Section Priority Suggests Description; do
         printf '%s: %s\n' "$field" "$(dpkg-deb --field "$1" "$field")"
     done
+    printf 'Depends (the packages): %s\n' "$(dpkg-deb --field "$1" Depends | sed 's/ ([^)]*)//g')"
 }
 if diff <(fields "$first") <(fields "$second"); then
-    echo "ok   the same control fields (but Installed-Size)"
+    echo "ok   the same control fields (but Installed-Size and the least versions in Depends)"
 else
     echo "FAIL the control fields differ (above)"
     status=1
