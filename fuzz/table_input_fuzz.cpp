@@ -43,8 +43,10 @@ void row(std::string_view line) {
             same_value(r.beamwidth_text, r.beamwidth);
             same_value(r.theta_text, r.theta);
         } else if (r.kind == row_kind::nothing) {
-            const std::string_view before_comment = line.substr(0, line.find('#'));
-            check(before_comment.find_first_not_of(" \t") == std::string_view::npos);
+            // A comment line (a # first), or nothing but blanks, delimiters and empty quotes.
+            const std::size_t first = line.find_first_not_of(" \t");
+            check(first == std::string_view::npos || line[first] == '#' ||
+                  line.find_first_not_of(" \t,\"") == std::string_view::npos);
         } else {
             check(!r.reason.empty());
         }

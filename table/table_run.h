@@ -12,6 +12,7 @@
 #include "table/output_formats.h"
 #include "table/plot_drawing.h"
 #include "table/plot_file.h"
+#include "table/text_encoding.h"
 #include "table/value_ranges.h"
 
 namespace omnidir::table {
@@ -29,11 +30,13 @@ struct table_request {
     std::string input_path;         // "-": standard input
     std::optional<delimiter> split; // none: found in the input's first line
     bool decimal_comma = false;
+    text_encoding encoding = text_encoding::utf8; // the input's; converted to UTF-8
     // Empty, or the beamwidth's and Theta's column, each a header name or a number from 1; the
     // other columns are passed through.
     std::vector<std::string> columns;
     typed_value wanted{}; // the directivity an inverse search looks for
     output_format format = output_format::csv;
+    output_style style; // the CSV's delimiter, and a decimal comma in every number
     int digits = 2;
     bool quiet = false;      // no warnings; errors are still reported
     std::string output_path; // empty: standard output
