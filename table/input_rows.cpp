@@ -127,6 +127,7 @@ bool record_reader::next() {
     if (!take_line(line, line_number_, cut_, again))
         return false;
     again_line_ = again;
+    spans_lines_ = false;
     if (first_) {
         first_ = false;
         byte_order_mark_ = line.substr(0, k_byte_order_mark.size()) == k_byte_order_mark;
@@ -163,8 +164,10 @@ bool record_reader::split(const split_rule& rule, delimited_fields& fields, std:
         return true;
     if (fields.open_quote() == std::string_view::npos || again_line_ || cut_)
         return false;
-    record_.assign(text_);
-    joined_cut_.clear();
+    if (!spans_lines_) { // else the record split anew goes on taking in lines
+        record_.assign(text_);
+        joined_cut_.clear();
+    }
     for (;;) {
         std::string_view line;
         std::uint64_t number = 0;
@@ -199,6 +202,7 @@ bool record_reader::split(const split_rule& rule, delimited_fields& fields, std:
         if (!closed)
             continue;
         text_ = record_;
+        spans_lines_ = true;
         reason.clear();
         if (fields.split(text_, rule, reason))
             return true;

@@ -68,6 +68,10 @@ class record_reader {
     // Splits the record that begins with the line: a quoted field left open takes in the next
     // lines until it closes. False, with `reason`, when the record cannot be split.
     bool split(const split_rule& rule, delimited_fields& fields, std::string& reason);
+    // After split(): the record took in lines after its first. text() is then the whole record,
+    // and split() again splits it anew, by another rule, taking in more lines where that rule
+    // leaves a field open.
+    bool spans_lines() const { return spans_lines_; }
 
   private:
     struct held_line {
@@ -91,6 +95,7 @@ class record_reader {
     std::uint64_t line_number_ = 0;
     bool cut_ = false;
     bool again_line_ = false; // the line is read again: a record of its own
+    bool spans_lines_ = false;
     bool byte_order_mark_ = false;
     bool first_ = true;
 };

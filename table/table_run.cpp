@@ -472,7 +472,16 @@ file_outcome run_file(std::FILE* in, const std::string& name, const table_reques
             if (!rule.strict)
                 rule.split = detect_delimiter(text, r.decimal_comma);
         }
-        const bool split = records.split(rule, fields, reason);
+        bool split = records.split(rule, fields, reason);
+        if (!begun && !rule.strict && records.spans_lines()) {
+            // A first record over lines (a header's two-line cell): its first line alone, cut
+            // inside a quoted field, may not show the delimiter; the whole record does.
+            if (const delimiter d = detect_delimiter(records.text(), r.decimal_comma);
+                d != rule.split) {
+                rule.split = d;
+                split = records.split(rule, fields, reason);
+            }
+        }
         if (split && fields.size() == 0)
             continue;
         std::optional<invalid_field> not_utf8;

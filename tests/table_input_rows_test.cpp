@@ -169,6 +169,29 @@ TEST(RecordReader, AQuotedFieldHoldsLineEndsAndTheRecordIsNamedByItsFirstLine) {
               (std::vector<std::string>{"1:!text after a quoted field's closing quote", "3:5|6"}));
 }
 
+// The first record's delimiter is found only once the record is whole: split anew by it, the
+// record takes in the lines its fields still need.
+TEST(RecordReader, ARecordSplitAnewByAnotherRuleTakesInTheLinesItNeeds) {
+    auto f = stream_of("\"a\nb\";\"c\nd\";e\n1;2;3\n");
+    record_reader r(f.get(), text_encoding::utf8);
+    delimited_fields fields;
+    std::string reason;
+    ASSERT_TRUE(r.next());
+    EXPECT_FALSE(r.split(split_rule{delimiter::blanks, false, false}, fields, reason));
+    EXPECT_TRUE(r.spans_lines());
+    EXPECT_EQ(detect_delimiter(r.text(), false), delimiter::semicolon);
+    ASSERT_TRUE(r.split(split_rule{delimiter::semicolon, false, false}, fields, reason)) << reason;
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0], "a\nb");
+    EXPECT_EQ(fields[1], "c\nd");
+    EXPECT_EQ(fields[2], "e");
+    EXPECT_EQ(r.line_number(), 1u);
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.text(), "1;2;3");
+    EXPECT_EQ(r.line_number(), 4u);
+    EXPECT_FALSE(r.spans_lines());
+}
+
 TEST(RecordReader, AQuoteThatNeverClosesLosesNoLine) {
     // The lines the open field took in are read again, each a record of its own.
     EXPECT_EQ(records_of("1,2\n\"open,3\n4,5\n6,7\n", text_encoding::utf8, k_commas),
