@@ -14,9 +14,9 @@
 
 #include "numbers/directivity.h"
 #include "platform/process.h"
+#include "table/column_layout.h"
 #include "table/dialog_log.h"
 #include "table/estimate_memo.h"
-#include "table/header_columns.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
 #include "table/replacing_file.h"
@@ -201,110 +201,11 @@ void run_inverse(const table_request& r, row_sink& rows) {
 enum class file_outcome : std::uint8_t {
     read_whole,
     read_failed, // the input could not be read to its end
-    usage,       // --columns names what the input does not have
+    usage,       // the columns cannot be told, or the options do not fit the input
 };
 
 // The passed-through column of a log file: the result the dialog logged for the pair.
 constexpr std::string_view k_logged_column = "logged_db";
-
-bool is_column_number(std::string_view s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// The columns of a file, from its first row (a header when no field of it is a number): those
-// --columns gives, else those the header names, else the first two.
-class column_layout {
-  public:
-    // Empty, or why the columns cannot be told from the first row (a usage error).
-    std::string choose(const table_request& r, const delimited_fields& first, bool header) {
-        count_ = first.size();
-        std::vector<std::string_view> names;
-        for (std::size_t i = 0; header && i < count_; ++i)
-            names.push_back(first[i]);
-        if (header)
-            header_names_ = listed_names(names);
-        std::size_t chosen[2] = {0, 1};
-        if (!r.columns.empty()) {
-            if (std::string wrong = chosen_columns(r, first, header, chosen); !wrong.empty())
-                return wrong;
-        } else if (header) {
-            const header_pick p = columns_named(names);
-            if (!p.wrong.empty())
-                return p.wrong;
-            chosen[0] = p.beamwidth;
-            chosen[1] = p.theta;
-        } else {
-            pick_ = column_pick{}; // two values a row
-            return std::string();
-        }
-        pick_ = column_pick{chosen[0], chosen[1], count_};
-        // Every name in the output once: a passed-through name the output has already (the
-        // tool's own directivity_db read back, a header naming two columns alike) is numbered.
-        std::vector<std::string> taken = {"beamwidth_deg", "theta_deg", "directivity_db"};
-        for (std::size_t i = 0; i < count_; ++i) {
-            if (i == chosen[0] || i == chosen[1])
-                continue;
-            passed_columns_.push_back(i);
-            const std::string name = header && !first[i].empty()
-                                         ? std::string(first[i])
-                                         : "column_" + std::to_string(i + 1);
-            std::string unique = name;
-            for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n)
-                unique = name + "_" + std::to_string(n);
-            taken.push_back(unique);
-            names_.push_back(unique);
-        }
-        passed_.resize(passed_columns_.size());
-        return std::string();
-    }
-
-    const column_pick& pick() const { return pick_; }
-    const std::vector<std::string>& names() const { return names_; }
-    // "'a' and 'b'" when the first row was a header, else empty.
-    const std::string& header_names() const { return header_names_; }
-    // The passed-through texts of a row, or null when nothing is passed through.
-    const std::vector<std::string>* passed(const delimited_fields& fields) {
-        if (passed_columns_.empty())
-            return nullptr;
-        for (std::size_t k = 0; k < passed_columns_.size(); ++k)
-            passed_[k].assign(fields[passed_columns_[k]]);
-        return &passed_;
-    }
-
-  private:
-    std::string chosen_columns(const table_request& r, const delimited_fields& first, bool header,
-                               std::size_t (&chosen)[2]) const {
-        for (std::size_t k = 0; k < 2; ++k) {
-            const std::string& wanted = r.columns[k];
-            if (is_column_number(wanted)) {
-                const std::size_t number = wanted.size() > 9 ? 0 : std::stoul(wanted);
-                if (number == 0 || number > count_)
-                    return "--columns: no column " + wanted + " in rows of " +
-                           std::to_string(count_) + " columns";
-                chosen[k] = number - 1;
-                continue;
-            }
-            if (!header)
-                return "--columns: the first row is no header, so '" + wanted + "' names nothing";
-            std::size_t i = 0;
-            while (i < count_ && first[i] != wanted)
-                ++i;
-            if (i == count_)
-                return "--columns: no column named '" + wanted + "' in the header";
-            chosen[k] = i;
-        }
-        if (chosen[0] == chosen[1])
-            return "--columns: the beamwidth and Theta are one column";
-        return std::string();
-    }
-
-    column_pick pick_;
-    std::size_t count_ = 0;
-    std::vector<std::size_t> passed_columns_;
-    std::vector<std::string> names_;
-    std::vector<std::string> passed_;
-    std::string header_names_;
-};
 
 // The pairs of the dialog's own log, each with the result it logged: the echo line waits for
 // its result line.
@@ -500,7 +401,8 @@ file_outcome run_file(std::FILE* in, const std::string& name, const table_reques
                 return file_outcome::usage;
             }
             if (split) {
-                if (const std::string wrong = columns.choose(r, fields, header); !wrong.empty()) {
+                if (const std::string wrong = columns.choose(r.columns, fields, header);
+                    !wrong.empty()) {
                     say(from.prefix() + wrong);
                     return file_outcome::usage;
                 }

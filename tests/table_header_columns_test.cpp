@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "table/column_layout.h"
 #include "table/header_columns.h"
 
 namespace omnidir::table {
@@ -99,6 +100,28 @@ TEST(HeaderColumns, WhichColumnsAHeaderNames) {
             EXPECT_EQ(p.theta, c.theta) << listed_names(c.header);
         }
     }
+}
+
+// Every name in the output once: the passed-through names the output has already are numbered.
+TEST(ColumnLayout, PassedThroughNamesAreTheHeadersEachOnce) {
+    delimited_fields header;
+    std::string reason;
+    ASSERT_TRUE(header.split("note;bw;directivity_db;note;theta_deg;;directivity_db_2",
+                             split_rule{delimiter::semicolon, false, false}, reason));
+    column_layout layout;
+    EXPECT_EQ(layout.choose({}, header, true), "");
+    EXPECT_EQ(layout.pick().beamwidth, 1u);
+    EXPECT_EQ(layout.pick().theta, 4u);
+    EXPECT_EQ(layout.pick().count, 7u);
+    EXPECT_EQ(layout.names(), (std::vector<std::string>{"note", "directivity_db_2", "note_2",
+                                                        "column_6", "directivity_db_2_2"}));
+    // Chosen by --columns, by name and by number.
+    column_layout by_option;
+    EXPECT_EQ(by_option.choose({"bw", "5"}, header, true), "");
+    EXPECT_EQ(by_option.pick().theta, 4u);
+    column_layout wrong;
+    EXPECT_EQ(wrong.choose({"Bw", "theta_deg"}, header, true),
+              "--columns: no column named 'Bw' in the header");
 }
 
 } // namespace
