@@ -5,6 +5,8 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "numbers/fixed_field.h"
@@ -194,24 +196,31 @@ void write_json_string(output_sink& sink, std::string_view text) {
     sink.write('"');
 }
 
-// A number's text with its point made a comma, in `buffer` (k_render_width characters).
-std::string_view with_decimal_comma(std::string_view text, char* buffer) {
-    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(k_render_width));
-    for (std::size_t i = 0; i < n; ++i)
-        buffer[i] = text[i] == '.' ? ',' : text[i];
-    return std::string_view(buffer, n);
+// A number's text with its point made a comma, in `out`.
+std::string_view with_decimal_comma(std::string_view text, std::string& out) {
+    out.assign(text);
+    std::replace(out.begin(), out.end(), '.', ',');
+    return out;
 }
 
 bool line_break_or_tab(char c) {
     return c == '\t' || c == '\r' || c == '\n';
 }
 
-// The beamwidth, Theta and the estimate, around the passed-through columns.
-bool is_number_column(std::size_t column, std::size_t columns) {
-    return column < 2 || column + 1 == columns;
-}
-
 } // namespace
+
+std::string rendered_double(double value, int digits) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    char text[k_render_width + 320]; // a double below 1e308, with the most decimals
+    const int n = std::snprintf(text, sizeof text, "%.*f", digits, value);
+    std::string out(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)
+        out.erase(0, 1);
+    return out;
+}
 
 void row_writer::pad(std::size_t length, std::size_t column) {
     for (std::size_t n = length; n < widths_[column]; ++n)
@@ -222,15 +231,16 @@ void row_writer::begin(const std::vector<std::string>& passed_names) {
     names_.assign(k_columns.begin(), k_columns.end() - 1);
     names_.insert(names_.end(), passed_names.begin(), passed_names.end());
     names_.emplace_back(k_columns.back());
+    names_.insert(names_.end(), extra_names_.begin(), extra_names_.end());
+    first_trailing_ = names_.size() - 1 - extra_names_.size();
     // Wide enough for the header and, for a number, for three integer digits and a sign; the
     // aligned columns widen them to the rows they hold back.
     const std::size_t number_width = static_cast<std::size_t>(digits_) + k_sign_and_three_digits;
     widths_.clear();
     for (std::size_t column = 0; column < names_.size(); ++column) {
         const std::size_t name_width = display_width(names_[column]);
-        widths_.push_back(is_number_column(column, names_.size())
-                              ? std::max(name_width, number_width)
-                              : std::min(name_width, k_widest_passed));
+        widths_.push_back(number_column(column) ? std::max(name_width, number_width)
+                                                : std::min(name_width, k_widest_passed));
     }
     json_keys_.clear();
     for (const std::string& name : names_) {
@@ -265,9 +275,8 @@ std::string_view render_memo::text(float value) {
 }
 
 void row_writer::cell(std::string_view text, std::size_t column, bool number) {
-    char comma_text[k_render_width];
     if (number && style_.decimal_comma && format_ != output_format::json)
-        text = with_decimal_comma(text, comma_text);
+        text = with_decimal_comma(text, comma_text_);
     switch (format_) {
     case output_format::csv:
         if (column > 0)
@@ -301,6 +310,10 @@ void row_writer::cell(std::string_view text, std::size_t column, bool number) {
             write_json_string(sink_, text);
             return;
         }
+        if (text == "inf" || text == "-inf" || text == "nan") {
+            sink_.write("null");
+            return;
+        }
         break;
     }
     sink_.write(text);
@@ -325,7 +338,7 @@ void row_writer::aligned_cell(std::string_view text, std::size_t column, bool nu
 
 void row_writer::aligned_row(const std::string* cells) {
     for (std::size_t column = 0; column < names_.size(); ++column)
-        aligned_cell(cells[column], column, is_number_column(column, names_.size()));
+        aligned_cell(cells[column], column, number_column(column));
     sink_.write('\n');
 }
 
@@ -336,7 +349,7 @@ void row_writer::release_held() {
     for (std::size_t i = 0; i < held_cells_; ++i) {
         const std::size_t column = i % columns;
         std::size_t width = display_width(held_[i]);
-        if (!is_number_column(column, columns))
+        if (!number_column(column))
             width = std::min(width, k_widest_passed);
         widths_[column] = std::max(widths_[column], width);
     }
@@ -351,13 +364,15 @@ void row_writer::release_held() {
 }
 
 void row_writer::row(float beamwidth, float theta, float directivity,
-                     const std::vector<std::string>* passed) {
-    row(beamwidth, digits_, theta, directivity, passed);
+                     const std::vector<std::string>* passed,
+                     const std::vector<std::string>* extras) {
+    row(beamwidth, digits_, theta, directivity, passed, extras);
 }
 
 void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float directivity,
-                     const std::vector<std::string>* passed) {
-    if (passed == nullptr && !style_.decimal_comma &&
+                     const std::vector<std::string>* passed,
+                     const std::vector<std::string>* extras) {
+    if (passed == nullptr && extras == nullptr && !style_.decimal_comma &&
         (format_ == output_format::csv || format_ == output_format::tsv)) {
         // The common row: three numbers, which never need quotes, made in place and written once.
         const char gap = format_ == output_format::csv ? style_.delimiter : '\t';
@@ -390,9 +405,10 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
         row_cells_.resize(names_.size());
         std::size_t column = 0;
         const auto number = [&](std::string_view t) {
-            char comma_text[k_render_width];
-            row_cells_[column++].assign(style_.decimal_comma ? with_decimal_comma(t, comma_text)
-                                                             : t);
+            std::string& c = row_cells_[column++];
+            c.assign(t);
+            if (style_.decimal_comma)
+                std::replace(c.begin(), c.end(), '.', ',');
         };
         number(beamwidth_text);
         number(inputs_.text(theta));
@@ -406,6 +422,10 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
         char directivity_text[k_render_width];
         number(std::string_view(directivity_text,
                                 render_fixed(directivity, digits_, directivity_text)));
+        if (extras != nullptr) {
+            for (const std::string& extra : *extras)
+                number(extra);
+        }
         first_row_ = false;
         if (!holding_) {
             aligned_row(row_cells_.data());
@@ -432,7 +452,11 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
     }
     char directivity_text[k_render_width];
     cell(std::string_view(directivity_text, render_fixed(directivity, digits_, directivity_text)),
-         column);
+         column++);
+    if (extras != nullptr) {
+        for (const std::string& extra : *extras)
+            cell(extra, column++);
+    }
     sink_.write(format_ == output_format::json ? "}" : "\n");
 }
 
