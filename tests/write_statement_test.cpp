@@ -1,8 +1,10 @@
 // The output statement protocol: begin and transfer calls over format item lists, on a unit
-// connected to a file of the fake system, compared byte for byte; every case on both paths, the
-// interpreter over the list's bytes and the plan made from them, and on the statements of the
+// connected to a file of the fake system, compared byte for byte; every case on each entry, the
+// list given as its bytes and the plan made from them before, and on the statements of the
 // dialog's lists' plans made when the program is built.
+#include <bit>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -180,13 +182,39 @@ TEST_P(WriteStatement, CharacterFieldIsRightJustifiedOrCut) {
     EXPECT_EQ(contents(), "  abcab\r\n");
 }
 
+TEST_P(WriteStatement, RealsByReferenceRenderAsRealsByValue) {
+    // The fixed field takes a real by value without decoding its pair; by reference the pair is
+    // decoded. Both render alike: the dialog's widths, another, asterisks, NaN, a plus sign.
+    static constexpr auto fmt = format_list(fixed(7, 2), fixed(8, 2), fixed(9, 3), fixed(7, 2),
+                                            fixed(7, 2), short_item(0x3B), fixed(7, 2),
+                                            short_item(item_code::scale_factor, 1), fixed(7, 2));
+    const float values[] = {-12.345f, 0.125f, 2.675f, 12345.0f, std::bit_cast<float>(0x7FC00000u),
+                            5.64f,    5.64f};
+    static constexpr auto by_value = item_descriptor(
+        dialog::real_by_value, dialog::real_by_value, dialog::real_by_value, dialog::real_by_value,
+        dialog::real_by_value, dialog::real_by_value, dialog::real_by_value, list_ends);
+    static constexpr auto by_reference = item_descriptor(
+        dialog::real_by_reference, dialog::real_by_reference, dialog::real_by_reference,
+        dialog::real_by_reference, dialog::real_by_reference, dialog::real_by_reference,
+        dialog::real_by_reference, list_ends);
+    std::vector<arg_slot> value_args;
+    std::vector<arg_slot> reference_args;
+    for (const float& v : values) {
+        value_args.push_back(value_slot(v));
+        reference_args.push_back(address_slot(&v));
+    }
+    begin(by_value.data(), value_args.data(), fmt);
+    begin(by_reference.data(), reference_args.data(), fmt);
+    const std::string line = " -12.35    0.12    2.675******* NaN     +5.64 +56.40\r\n";
+    EXPECT_EQ(contents(), line + line);
+}
+
 std::string path_param_name(const ::testing::TestParamInfo<format_path>& p) {
     return fake::path_name(p.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, WriteStatement,
-                         ::testing::Values(format_path::interpreter, format_path::plan),
-                         path_param_name);
+                         ::testing::Values(format_path::bytes, format_path::plan), path_param_name);
 // The dialog's lists once more, on the statements of their plans made when the program is built.
 INSTANTIATE_TEST_SUITE_P(CompiledPlans, WriteStatement, ::testing::Values(format_path::compiled),
                          path_param_name);
