@@ -11,8 +11,11 @@
 #include "dialog/format_lists.h"
 #include "io/output/write_statement.h"
 #include "platform/os.h"
+#include "runtime/exception_info.h"
 #include "runtime/open_close.h"
+#include "runtime/startup.h"
 #include "runtime/unit_table.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/format_paths.h"
 
@@ -207,6 +210,59 @@ TEST_P(WriteStatement, RealsByReferenceRenderAsRealsByValue) {
     begin(by_reference.data(), reference_args.data(), fmt);
     const std::string line = " -12.35    0.12    2.675******* NaN     +5.64 +56.40\r\n";
     EXPECT_EQ(contents(), line + line);
+}
+
+// A list given as bytes is made into a plan in room the unit keeps: memory gone before the first
+// such statement on the unit ends it with its report, and the record it would have written is
+// not; the room made once serves the unit's next statements.
+TEST(WriteStatementFromBytes, WantOfRoomForThePlanEndsTheStatementWithItsReport) {
+    setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
+    fake::system sys;
+    control_block cb;
+    const std::string path = "write.txt";
+    const arg_slot values[] = {path.size(), address_slot(path.data()), 4};
+    ASSERT_EQ(for_open(cb, k_unit, k_dialog_flags, dialog::k_open_keywords.data(), values),
+              status::ok);
+    // The reserve that a run out of memory reports from, as the start-up takes it.
+    take_start_up_memory();
+    release_exception_information();
+    fake::count_allocations(0);
+    try {
+        for_write_seq_fmt(cb, k_unit, k_dialog_flags, k_no_items, nullptr, dialog::FMTASK.data());
+        ADD_FAILURE() << "the statement did not end the run";
+    } catch (const fake::run_ended& e) {
+        EXPECT_EQ(e.status, code_of(status::insufficient_memory));
+    }
+    const bool threw = fake::g_allocations.threw;
+    fake::stop_counting_allocations();
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(sys.contents(path), "");
+    unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY");
+}
+
+TEST(WriteStatementFromBytes, RoomForThePlanIsMadeOnceForTheUnit) {
+    setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
+    fake::system sys;
+    control_block cb;
+    const std::string path = "write.txt";
+    const arg_slot values[] = {path.size(), address_slot(path.data()), 4};
+    ASSERT_EQ(for_open(cb, k_unit, k_dialog_flags, dialog::k_open_keywords.data(), values),
+              status::ok);
+    const arg_slot result[] = {value_slot(5.64f)};
+    ASSERT_EQ(for_write_seq_fmt(cb, k_unit, k_dialog_flags, dialog::k_real_value_end.data(), result,
+                                dialog::FMTRES.data()),
+              status::ok);
+    // With memory gone the unit's next statements from bytes, of as many steps or fewer, go on.
+    fake::count_allocations(0);
+    static constexpr auto fmt = format_list(literal(" again"), record_break());
+    const status again =
+        for_write_seq_fmt(cb, k_unit, k_dialog_flags, k_no_items, nullptr, fmt.data());
+    const bool failed_allocation = fake::g_allocations.failed;
+    fake::stop_counting_allocations();
+    EXPECT_EQ(again, status::ok);
+    EXPECT_FALSE(failed_allocation);
+    EXPECT_EQ(sys.contents(path), " Omni pattern directivity:       5.64\r\n again\r\n\r\n");
+    unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY");
 }
 
 std::string path_param_name(const ::testing::TestParamInfo<format_path>& p) {
