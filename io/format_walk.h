@@ -45,6 +45,14 @@ struct format_walk {
         : cb(c), dir(d), f(state), dc(cursor), steps(state.steps), current(state.current),
           item(state.item), repeat(state.repeat), data_item_met(state.data_item_met) {}
 
+    // The position of a statement that begins: before the plan's first step, as the format
+    // state's begin() leaves it, known here without reading it back.
+    void start() {
+        current = item = 0;
+        repeat = 0;
+        data_item_met = false;
+    }
+
     [[gnu::always_inline]] void store() const {
         f.current = current;
         f.item = item;

@@ -99,9 +99,7 @@ list walk(made how, std::vector<int> calls) {
         status s = status::ok;
         if (i == 0 && how == made::when_built) {
             format_walk<recorder> w(cb, rec, g_state, dc);
-            w.current = w.item = 0;
-            w.repeat = 0;
-            w.data_item_met = false;
+            w.start();
             s = walk_planned<plan_of<List>>(w);
         } else {
             s = rec.resume(cb, dc);

@@ -37,9 +37,7 @@ status for_write_seq_fmt(control_block& cb, std::int32_t unit, std::uint32_t fla
         return write_actions::fail(*u, s);
     write_actions::direction dir{*u};
     format_walk<write_actions::direction> walk(cb, dir, u->fmt, {descriptor, args});
-    walk.current = walk.item = 0;
-    walk.repeat = 0;
-    walk.data_item_met = false;
+    walk.start();
     return walk_planned<Plan>(walk);
 }
 
