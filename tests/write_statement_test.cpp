@@ -185,6 +185,18 @@ TEST_P(WriteStatement, CharacterFieldIsRightJustifiedOrCut) {
     EXPECT_EQ(contents(), "  abcab\r\n");
 }
 
+TEST_P(WriteStatement, ZeroWidthFieldsTakeTheDefaultWidthTrimmedOfItsBlanks) {
+    static constexpr auto fmt = format_list(literal(" v="), fixed(0, 2), literal(" w="),
+                                            fixed(0, 1), literal(" c="), character(0));
+    const char text[] = "abc";
+    const arg_slot a[] = {value_slot(5.64f), value_slot(-0.25f), 3, address_slot(text)};
+    static constexpr auto items = item_descriptor(dialog::real_by_value, dialog::real_by_value,
+                                                  dialog::text_by_length, list_ends);
+    begin(items.data(), a, fmt);
+    // -0.25 is a tie at one decimal, to the even digit.
+    EXPECT_EQ(contents(), " v=5.64 w=-0.2 c=abc\r\n");
+}
+
 TEST_P(WriteStatement, RealsByReferenceRenderAsRealsByValue) {
     // The fixed field takes a real by value without decoding its pair; by reference the pair is
     // decoded. Both render alike: the dialog's widths, another, asterisks, NaN, a plus sign.
@@ -248,20 +260,22 @@ TEST(WriteStatementFromBytes, RoomForThePlanIsMadeOnceForTheUnit) {
     const arg_slot values[] = {path.size(), address_slot(path.data()), 4};
     ASSERT_EQ(for_open(cb, k_unit, k_dialog_flags, dialog::k_open_keywords.data(), values),
               status::ok);
-    const arg_slot result[] = {value_slot(5.64f)};
-    ASSERT_EQ(for_write_seq_fmt(cb, k_unit, k_dialog_flags, dialog::k_real_value_end.data(), result,
-                                dialog::FMTRES.data()),
-              status::ok);
-    // With memory gone the unit's next statements from bytes, of as many steps or fewer, go on.
+    ASSERT_EQ(
+        for_write_seq_fmt(cb, k_unit, k_dialog_flags, k_no_items, nullptr, dialog::FMTHDR.data()),
+        status::ok);
+    // With memory gone the unit's next statements from bytes, of as many steps or fewer, go on,
+    // a field of the default width among them.
     fake::count_allocations(0);
-    static constexpr auto fmt = format_list(literal(" again"), record_break());
-    const status again =
-        for_write_seq_fmt(cb, k_unit, k_dialog_flags, k_no_items, nullptr, fmt.data());
+    static constexpr auto fmt = format_list(literal(" again"), fixed(0, 1), record_break());
+    const arg_slot again_value[] = {value_slot(2.5f)};
+    const status again = for_write_seq_fmt(
+        cb, k_unit, k_dialog_flags, dialog::k_real_value_end.data(), again_value, fmt.data());
     const bool failed_allocation = fake::g_allocations.failed;
     fake::stop_counting_allocations();
     EXPECT_EQ(again, status::ok);
     EXPECT_FALSE(failed_allocation);
-    EXPECT_EQ(sys.contents(path), " Omni pattern directivity:       5.64\r\n again\r\n\r\n");
+    EXPECT_EQ(sys.contents(path), "\r\n Omnidirectional directivity from beamwidth\r\n\r\n"
+                                  " Supplement to Corvantis by Halbrecht\r\n\r\n again2.5\r\n\r\n");
     unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY");
 }
 

@@ -46,17 +46,20 @@ namespace write_actions {
 status place_field(unit_block& u, const list_item& item, format_state& f) {
     if (f.w == 0) {
         // A zero width takes the type's default, rendered aside and trimmed of leading blanks.
+        // The state's width stands for the rendering only (a copy of the state would copy the
+        // room of its plan).
         std::array<char, k_scratch_field> scratch{};
-        format_state g = f;
-        g.w = std::min<std::int32_t>(k_default_real_width + f.d,
-                                     static_cast<std::int32_t>(scratch.size()));
-        const status s = for__format_value(item, g, scratch.data());
+        const std::int32_t width = std::min<std::int32_t>(
+            k_default_real_width + f.d, static_cast<std::int32_t>(scratch.size()));
+        f.w = width;
+        const status s = for__format_value(item, f, scratch.data());
+        f.w = 0;
         if (s != status::ok && s != status::output_conversion_error)
             return s;
         std::size_t b = 0;
-        while (b < static_cast<std::size_t>(g.w) && scratch[b] == ' ')
+        while (b < static_cast<std::size_t>(width) && scratch[b] == ' ')
             ++b;
-        const std::size_t n = static_cast<std::size_t>(g.w) - b;
+        const std::size_t n = static_cast<std::size_t>(width) - b;
         if (auto gs = grow_record(u, n); failed(gs))
             return gs;
         std::memcpy(u.buffer.data() + u.position, scratch.data() + b, n);
