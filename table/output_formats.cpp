@@ -24,66 +24,24 @@ constexpr int k_common_integer_digits = 12;
 // With the point: what the aligned columns make room for besides the decimals.
 constexpr std::size_t k_sign_and_three_digits = 5;
 
-// The fast path of render_fixed: normal values and zero below 2^32, whose rounded digits come
-// from one 64-bit integer.
-constexpr std::uint32_t k_sign_bit = 0x8000'0000u;
-constexpr std::uint32_t k_fraction_mask = 0x007F'FFFFu;
-constexpr std::uint32_t k_hidden_bit = 0x0080'0000u;
-constexpr int k_fraction_bits = 23;
-constexpr int k_unit_exponent_offset = 150;               // a normal |v| is units * 2^(E - 150)
-constexpr std::uint32_t k_fast_limit_bits = 0x4F80'0000u; // 2^32
-constexpr std::array<std::uint64_t, k_max_digits + 1> k_powers_of_ten = {
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
-constexpr int k_fast_longest_text = 1 + 10 + 1 + k_max_digits; // sign, 2^32's digits, point
+// `value` with `digits` decimals as the exact field shows it, when it is in the fast field's
+// reach (zero or a normal value below 2^32): the fast field's text, without its blanks. Zero,
+// with nothing written, for any other value (subnormals take the exponent form, the rest go the
+// long way).
+static_assert(k_max_digits <= k_fast_field_decimals);
 
-// Writes the decimal digits of `q` ending at `end`, at least `count` of them (leading zeros);
-// returns where they begin.
-char* digits_ending_at(std::uint64_t q, int count, char* end) {
-    do {
-        *--end = static_cast<char>('0' + q % 10);
-        q /= 10;
-        --count;
-    } while (q != 0 || count > 0);
-    return end;
-}
-
-// `value` with `digits` decimals as the exact field shows it, when it is zero or a normal value
-// below 2^32: |v| 10^d = units 10^d 2^e, below 2^62, rounded at the point, ties to even; a value
-// that rounds to zero shows no sign, and the integer part is at least a zero. Zero, with nothing
-// written, for any other value (subnormals take the exponent form, the rest go the long way).
 std::size_t render_fixed_fast(float value, int digits, char* out) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint32_t magnitude = bits & ~k_sign_bit;
-    const int biased = static_cast<int>(magnitude >> k_fraction_bits);
-    if (magnitude >= k_fast_limit_bits || (biased == 0 && magnitude != 0) || digits < 0 ||
-        digits > k_max_digits)
+    const std::uint32_t magnitude = bits & single::k_magnitude_mask;
+    if (!in_fast_field(magnitude, digits))
         return 0;
-    const std::uint64_t units = magnitude == 0 ? 0 : (magnitude & k_fraction_mask) | k_hidden_bit;
-    const std::uint64_t scaled = units * k_powers_of_ten[static_cast<std::size_t>(digits)];
-    const int exponent = biased - k_unit_exponent_offset;
-    std::uint64_t rounded = 0;
-    if (exponent >= 0) {
-        rounded = scaled << exponent;
-    } else if (exponent > -64) {
-        // scaled is below 2^54: past a shift of 63 nothing is left, and the rest is below half.
-        const int shift = -exponent;
-        const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        rounded = scaled >> shift;
-        if (rest > half || (rest == half && (rounded & 1) != 0))
-            ++rounded;
-    }
-    char text[k_fast_longest_text];
-    char* const end = text + k_fast_longest_text;
-    const std::uint64_t unit = k_powers_of_ten[static_cast<std::size_t>(digits)];
-    char* first = end;
-    if (digits > 0) {
-        first = digits_ending_at(rounded % unit, digits, end);
-        *--first = '.';
-    }
-    first = digits_ending_at(rounded / unit, 1, first);
-    if ((bits & k_sign_bit) != 0 && rounded != 0)
-        *--first = '-';
+    const std::uint64_t units = fast_field_units(magnitude, digits);
+    // Sign, 2^32's ten digits, the point and the decimals.
+    constexpr int k_longest_text = 1 + 10 + 1 + k_fast_field_decimals;
+    char text[k_longest_text];
+    char* const end = text + k_longest_text;
+    const bool minus = (bits & single::k_sign_mask) != 0 && units != 0;
+    const char* first = fast_field_text(units, digits, minus, end);
     const auto length = static_cast<std::size_t>(end - first);
     std::memcpy(out, first, length);
     return length;
