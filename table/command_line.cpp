@@ -85,6 +85,10 @@ axis_limits limits_for(const std::string& text, const std::string& option) {
     const std::optional<axis_limits> l = limits_of(text);
     if (!l)
         throw CLI::ValidationError(option, "'" + text + "' is no A:B with A below B");
+    // Ticks are laid out in doubles: a span past these has no round steps to show.
+    if (const double span = l->hi - l->lo; !(span >= k_narrowest_span && span <= k_widest_span))
+        throw CLI::ValidationError(option,
+                                   "'" + text + "': B - A must lie between 1e-300 and 1e300");
     return *l;
 }
 

@@ -1,6 +1,8 @@
 // The plot: its round ticks, its limit of curves, what it draws for its data and with the
 // options, its formats by the file's extension, and the documents in each.
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -180,6 +182,97 @@ TEST(Plot, GivenLimitsAreTheAxesEnds) {
     EXPECT_TRUE(has("2"));
     EXPECT_TRUE(has("8"));
     EXPECT_FALSE(has("9"));
+}
+
+struct labels_case {
+    axis_ticks ticks;
+    std::vector<std::string> labels;
+};
+
+TEST(Plot, TickLabelsAreFixedWhileTheyFitAndTakeAnExponentBeyond) {
+    const labels_case cases[] = {
+        {{0, 20, 3, 0}, {"0", "20", "40"}},
+        {{-0.5, 0.25, 3, 2}, {"-0.50", "-0.25", "0.00"}},     // no "-0.00"
+        {{999999000, 500, 2, 0}, {"999999000", "999999500"}}, // ten characters still fit
+        {{0, 2e63, 6, 0}, {"0", "2.0e63", "4.0e63", "6.0e63", "8.0e63", "1.0e64"}},
+        {{-1e10, 1e10, 3, 0}, {"-1e10", "0", "1e10"}}, // the tick at zero is "0"
+        {{0, 2e-301, 2, 301}, {"0", "2e-301"}},        // 301 decimals
+        {{1.0, 0.2e-15, 2, 16}, {"1.0000000000000000e0", "1.0000000000000002e0"}},
+    };
+    for (const labels_case& c : cases) {
+        EXPECT_EQ(tick_labels(c.ticks), c.labels) << c.ticks.first << " " << c.ticks.step;
+        for (const std::string& l : tick_labels(c.ticks))
+            EXPECT_LE(l.size(), 21u) << l;
+    }
+}
+
+// Every coordinate a canvas is given, for the checks below.
+struct coordinate_canvas final : plot_canvas {
+    std::vector<double> seen;
+    std::vector<std::string> texts;
+    void fill_rect(double x, double y, double w, double h, colour) override { add({x, y, w, h}); }
+    void stroke_rect(double x, double y, double w, double h, const stroke&) override {
+        add({x, y, w, h});
+    }
+    void line(double x1, double y1, double x2, double y2, const stroke&) override {
+        add({x1, y1, x2, y2});
+    }
+    void polyline(const std::vector<double>& xy, const stroke&) override {
+        seen.insert(seen.end(), xy.begin(), xy.end());
+    }
+    void dot(double x, double y, double r, colour) override { add({x, y, r}); }
+    void text(double x, double y, std::string_view t, const text_style&) override {
+        add({x, y});
+        texts.emplace_back(t);
+    }
+    void begin_clip(double x, double y, double w, double h) override { add({x, y, w, h}); }
+    void end_clip() override {}
+    void add(std::initializer_list<double> v) { seen.insert(seen.end(), v); }
+};
+
+TEST(Plot, PointsFarOutsideGivenLimitsReachNoCanvasAsHugeNumbers) {
+    plot_data d;
+    d.add(90, "90", 10, 10.16f);
+    d.add(90, "90", 20, 7.27f);
+    d.add(90, "90", 3e38f, -400.0f); // a beamwidth near the largest single
+    struct {
+        axis_limits x, y;
+    } const limits[] = {
+        {{0, 1e-300}, {0, 1e-300}}, // every point some 1e302 frames away
+        {{15, 16}, {0, 1e64}},      // the line passes the frame, its ends far out
+        {{-1e300, 0}, {0, 1}},
+    };
+    for (const auto& l : limits) {
+        plot_options o;
+        o.beamwidths = l.x;
+        o.directivities = l.y;
+        coordinate_canvas c;
+        draw_plot(c, d.curves(), o);
+        for (const double v : c.seen) {
+            EXPECT_TRUE(std::isfinite(v));
+            EXPECT_LT(std::fabs(v), 20000.0);
+        }
+        const std::string svg = svg_document(d.curves(), o);
+        EXPECT_EQ(svg.find("inf"), std::string::npos);
+        EXPECT_EQ(svg.find("nan"), std::string::npos);
+    }
+}
+
+TEST(Plot, ALineCutFarOutsideStillCrossesTheFrameWhereItDid) {
+    // From (0, 0) to (100, 1e12) with the frame over y in [0, 1]: the visible part is the same
+    // nearly vertical stroke at the left whether the far end is given or cut.
+    plot_data d;
+    d.add(90, "90", 0, 0);
+    d.add(90, "90", 100, 1e12f);
+    plot_options o;
+    o.beamwidths = axis_limits{0, 100};
+    o.directivities = axis_limits{0, 1};
+    coordinate_canvas c;
+    draw_plot(c, d.curves(), o);
+    const std::string svg = svg_document(d.curves(), o);
+    const std::size_t at = svg.find("points=\"");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(svg.substr(at, 32), "points=\"80.0,430.0 80.0,-9940.0\"");
 }
 
 struct format_case {

@@ -177,6 +177,7 @@ def pdf_plot(table, work, name, args, curves, points, thetas, title=TITLE):
                        capture_output=True)
     check(r.returncode == 0, "%s: pdftoppm: %r" % (name, r.stderr))
     check_image(name, prefix + ".png", (800, 500), curves)
+    return lines
 
 
 def main():
@@ -210,6 +211,15 @@ def main():
         for outside in ["140", "180", "14", "-4"]:
             check(outside not in texts, "limited.svg: no tick label %r" % outside)
         pdf_plot(table, work, "limited", limited, 4, 36, thetas, title)
+        # Limits whose tick labels are too long to write out: an exponent form in every format.
+        far = ["30", "90", "--ylim", "0:1e64"]
+        far_labels = ["0", "2.0e63", "4.0e63", "6.0e63", "8.0e63", "1.0e64"]
+        texts = svg_plot(table, work, "far", far, 1, 1, ["90"])
+        lines = pdf_plot(table, work, "far", far, 1, 1, ["90"])
+        for label in far_labels:
+            check(label in texts, "far.svg: the tick label %r" % label)
+            check(label in lines, "far.pdf: the tick label %r" % label)
+        png_plot(table, work, "far", far, 1, 1)
     print("%d checks failed" % len(failures) if failures else "plots well-formed and drawn")
     return 1 if failures else 0
 
