@@ -240,6 +240,16 @@ command_line parse_command_line(int argc, char** argv) {
                 throw CLI::ValidationError("--plot", plot + ": the format goes by the extension, "
                                                             ".svg, .png or .pdf");
             r.plot_as = *f;
+            if (r.plot_as == plot_format::pdf) {
+                const char* epoch = platform::environment("SOURCE_DATE_EPOCH");
+                const std::optional<std::string> date = pdf_creation_date(epoch);
+                if (!date)
+                    throw CLI::ValidationError("SOURCE_DATE_EPOCH",
+                                               "'" + std::string(epoch) +
+                                                   "' is no count of seconds since 1970 up to "
+                                                   "the year 9999");
+                r.plot.pdf_creation_date = *date;
+            }
         }
         if (opt_title->count() > 0) {
             if (!plot_text(title))
