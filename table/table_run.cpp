@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "table/dialog_log.h"
 #include "table/estimate_memo.h"
+#include "table/formula_curve.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
 #include "table/replacing_file.h"
@@ -85,12 +86,14 @@ class row_sink {
     void row(float beamwidth, float theta, std::string_view theta_text, float directivity,
              const std::vector<std::string>* passed = nullptr) {
         writer_.row(beamwidth, theta, directivity, passed);
+        // The plot shows the first ten; the rows are all written, so the run has not failed.
         if (plot_ != nullptr && !plot_->add(theta, theta_text, beamwidth, directivity) &&
             !plot_full_) {
             plot_full_ = true;
-            fail("the plot takes at most " + std::to_string(plot_data::k_max_curves) +
-                 " Theta values; Theta " + std::string(theta_text) +
-                 " and later ones are left out");
+            if (!quiet_)
+                say("warning: the plot takes at most " + std::to_string(plot_data::k_max_curves) +
+                    " Theta values; Theta " + std::string(theta_text) +
+                    " and later ones are left out");
         }
     }
 
@@ -549,6 +552,8 @@ exit_status run_table(const table_request& r) {
         return exit_status::row_failed;
     }
     if (!r.plot_path.empty()) {
+        if (r.source == input_source::file)
+            trace_measured_curves(plot.curves(), r.plot, r.digits);
         std::string drawing_error;
         const std::optional<std::string> document =
             plot_document(r.plot_as, plot.curves(), r.plot, drawing_error);

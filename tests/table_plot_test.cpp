@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "table/estimate_memo.h"
+#include "table/formula_curve.h"
 #include "table/plot_drawing.h"
 #include "table/plot_file.h"
 #include "table/svg_canvas.h"
@@ -273,6 +275,75 @@ TEST(Plot, ALineCutFarOutsideStillCrossesTheFrameWhereItDid) {
     const std::size_t at = svg.find("points=\"");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(svg.substr(at, 32), "points=\"80.0,430.0 80.0,-9940.0\"");
+}
+
+TEST(Plot, AMeasuredFileIsTracedByTheFormulaThroughItsOwnPoints) {
+    plot_data d;
+    d.add(90, "9e1", 180, 0.38f);
+    d.add(90, "9e1", 5, 13.11f);
+    d.add(30, "30", 10, 13.17f);
+    std::vector<plot_curve>& curves = d.curves();
+    trace_measured_curves(curves, plot_options{}, 2);
+    ASSERT_EQ(curves.size(), 2u);
+    estimate_memo memo;
+    for (const plot_curve& c : curves) {
+        ASSERT_EQ(c.line.size(), k_traced_intervals + 1);
+        // Over the whole file's beamwidths, 5 to 180, for every Theta, on the formula itself.
+        EXPECT_EQ(c.line.front().beamwidth, 5.0f);
+        EXPECT_EQ(c.line.back().beamwidth, 180.0f);
+        for (const plot_point& p : c.line)
+            EXPECT_EQ(p.directivity, memo.estimate(p.beamwidth, c.theta).value);
+    }
+    EXPECT_EQ(curves[0].theta_text, "90.00"); // as the rows write it
+    EXPECT_EQ(curves[1].theta_text, "30.00");
+
+    // Within the limits given; a single beamwidth has no line, only its point.
+    plot_options o;
+    o.beamwidths = axis_limits{20, 60};
+    trace_measured_curves(curves, o, 0);
+    EXPECT_EQ(curves[0].line.front().beamwidth, 20.0f);
+    EXPECT_EQ(curves[0].line.back().beamwidth, 60.0f);
+    EXPECT_EQ(curves[0].theta_text, "90");
+    plot_data one;
+    one.add(90, "90", 30, 5.64f);
+    trace_measured_curves(one.curves(), plot_options{}, 2);
+    EXPECT_TRUE(one.curves()[0].line.empty());
+}
+
+TEST(Plot, AMeasuredFileMarksEachOfItsPairsOnce) {
+    plot_data d;
+    for (int k = 0; k < 50; ++k) // more than a curve of points alone marks
+        d.add(90, "90", static_cast<float>(10 + k), 5);
+    d.add(90, "90", 10, 5);
+    trace_measured_curves(d.curves(), plot_options{}, 2);
+    const std::string svg = svg_document(d.curves(), plot_options{});
+    EXPECT_EQ(occurrences(svg, "<circle"), 50u);
+    EXPECT_EQ(occurrences(svg, "<polyline"), 1u);
+}
+
+struct date_case {
+    const char* epoch;
+    std::optional<std::string> date;
+};
+
+TEST(Plot, APdfsCreationDateComesFromSourceDateEpoch) {
+    const date_case cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"0", "1970-01-01T00:00:00Z"},
+        {"1700000000", "2023-11-14T22:13:20Z"},
+        {"951782400", "2000-02-29T00:00:00Z"},
+        {"253402300799", "9999-12-31T23:59:59Z"},
+        {"253402300800", std::nullopt}, // the year 10000
+        {"-1", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1.7e9", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const date_case& c : cases)
+        EXPECT_EQ(pdf_creation_date(c.epoch), c.date) << (c.epoch ? c.epoch : "unset");
 }
 
 struct format_case {

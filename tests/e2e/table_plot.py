@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 import zlib
 
@@ -180,6 +181,56 @@ def pdf_plot(table, work, name, args, curves, points, thetas, title=TITLE):
     return lines
 
 
+def measured_plot(table, work):
+    """A file of pairs far apart: each Theta's formula traced densely over the file's beamwidths
+    (no straight chords between its rows), every row marked on it, the legend as the rows."""
+    pairs = os.path.join(work, "measured.csv")
+    with open(pairs, "w") as f:
+        f.write("bw,theta\n5,90\n60,90\n180,90\n10,3e1\n170,3e1\n170,3e1\n")
+    svg = os.path.join(work, "measured.svg")
+    p = subprocess.run([table, "-i", pairs, "--plot", svg], capture_output=True)
+    check(p.returncode == 0 and p.stderr == b"", "measured.svg: status %d, %r" % (p.returncode, p.stderr))
+    root = ET.parse(svg).getroot()
+    lines = root.findall(".//" + SVG + "polyline")
+    check(len(lines) == 2, "measured.svg: %d curves drawn, 2 wanted" % len(lines))
+    for line in lines:
+        xs = [float(xy.split(",")[0]) for xy in line.get("points").split()]
+        check(len(xs) == 601, "measured.svg: a curve of %d points, 601 wanted" % len(xs))
+        steps = [b - a for a, b in zip(xs, xs[1:])]
+        check(xs[0] == 80.0 + 540.0 * 5 / 180 and max(steps) < 1.5,
+              "measured.svg: the curve from beamwidth 5 in steps below 1.5 units: %r" % xs[:3])
+    check(len(root.findall(".//" + SVG + "circle")) == 5, "measured.svg: a mark on each pair")
+    texts = ["".join(t.itertext()) for t in root.iter(SVG + "text")]
+    for theta in ["30.00\u00b0", "90.00\u00b0"]:
+        check(theta in texts, "measured.svg: the legend entry %r" % theta)
+
+
+def pdf_same_bytes(table, work):
+    """A PDF written twice, a second apart, is the same bytes: with SOURCE_DATE_EPOCH its creation
+    date is that time, without it the document has none."""
+    for epoch, date in (("1700000000", "Tue Nov 14 22:13:20 2023 UTC"), (None, None)):
+        env = dict(os.environ)
+        env.pop("SOURCE_DATE_EPOCH", None)
+        if epoch is not None:
+            env["SOURCE_DATE_EPOCH"] = epoch
+        written = []
+        for k in range(2):
+            if k:
+                time.sleep(1.1)  # the clock's second has moved on
+            pdf = os.path.join(work, "again%d.pdf" % k)
+            p = subprocess.run([table, "30", "90", "--plot", pdf], capture_output=True, env=env)
+            check(p.returncode == 0, "again.pdf: status %d, %r" % (p.returncode, p.stderr))
+            with open(pdf, "rb") as f:
+                written.append(f.read())
+        check(written[0] == written[1], "SOURCE_DATE_EPOCH=%s: two runs, two PDFs" % epoch)
+        info = subprocess.run(["pdfinfo", os.path.join(work, "again0.pdf")],
+                              capture_output=True).stdout.decode()
+        fields = dict((k.strip(), v.strip()) for k, v in
+                      (line.split(":", 1) for line in info.splitlines() if ":" in line))
+        check(fields.get("CreationDate") == date,
+              "SOURCE_DATE_EPOCH=%s: the creation date %r" % (epoch, fields.get("CreationDate")))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--table", required=True)
@@ -220,6 +271,8 @@ def main():
             check(label in texts, "far.svg: the tick label %r" % label)
             check(label in lines, "far.pdf: the tick label %r" % label)
         png_plot(table, work, "far", far, 1, 1)
+        measured_plot(table, work)
+        pdf_same_bytes(table, work)
     print("%d checks failed" % len(failures) if failures else "plots well-formed and drawn")
     return 1 if failures else 0
 
