@@ -50,11 +50,20 @@ child_result run_in_child(child_work work, void* context) {
         r.error = errno;
         return r;
     }
+    // Subtle: a process started with SIGCHLD ignored has its children reaped by the system, and
+    // the wait below would find none; the default action is restored until the child is waited
+    // for.
+    struct sigaction child_default {
+    }, inherited{};
+    child_default.sa_handler = SIG_DFL;
+    const bool restore = ::sigaction(SIGCHLD, &child_default, &inherited) == 0;
     const pid_t pid = ::fork();
     if (pid < 0) {
         r.error = errno;
         close_quietly(ends[0]);
         close_quietly(ends[1]);
+        if (restore)
+            ::sigaction(SIGCHLD, &inherited, nullptr);
         return r;
     }
     if (pid == 0) {
@@ -80,9 +89,12 @@ child_result run_in_child(child_work work, void* context) {
     do
         waited = ::waitpid(pid, &status, 0);
     while (waited < 0 && errno == EINTR);
+    const int wait_error = errno;
+    if (restore)
+        ::sigaction(SIGCHLD, &inherited, nullptr);
     if (waited < 0) {
         if (r.error == 0)
-            r.error = errno;
+            r.error = wait_error;
         return r;
     }
     if (WIFEXITED(status)) {

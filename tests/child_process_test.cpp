@@ -59,6 +59,21 @@ TEST(ChildProcess, TheParentsHandlersAreNotTheChilds) {
     EXPECT_EQ(r.signal, SIGTERM);
 }
 
+TEST(ChildProcess, AChildIsWaitedForThoughTheProcessStartedWithChildSignalsIgnored) {
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGCHLD, &sa, &old), 0);
+    const std::string said = "drawn";
+    const child_result r = run_in_child(writes_and_ends, const_cast<std::string*>(&said));
+    struct sigaction after {};
+    sigaction(SIGCHLD, &old, &after);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(after.sa_handler, SIG_IGN); // as it was
+}
+
 TEST(ChildProcess, ALibraryThatIsNotThereIsSaidByTheLoader) {
     const loaded_library l = load_library("libomnidir-not-installed.so.9");
     EXPECT_EQ(l.library, nullptr);
