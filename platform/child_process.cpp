@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,13 @@ void default_signal_actions() {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// A crash of the child is reported by the parent: it leaves no core file behind in the working
+// directory.
+void no_core_file() {
+    struct rlimit none {};
+    ::setrlimit(RLIMIT_CORE, &none);
 }
 
 void close_quietly(int fd) {
@@ -69,6 +77,7 @@ child_result run_in_child(child_work work, void* context) {
     if (pid == 0) {
         ::close(ends[0]);
         default_signal_actions();
+        no_core_file();
         end_child(work(context, ends[1]));
     }
     ::close(ends[1]);

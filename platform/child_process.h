@@ -19,10 +19,11 @@ struct child_result {
     std::string output;
 };
 
-// Forks; the child, with every signal the parent catches back at its default action, runs
-// work(context, out) and ends with its return value as status, without the parent's exit
-// handling (no static destructors, no stdio buffers flushed a second time). The parent gathers
-// what the child writes to `out` until the child closes it, then waits for it.
+// Forks; the child, with every signal the parent catches back at its default action and no core
+// file should it crash, runs work(context, out) and ends with its return value as status,
+// without the parent's exit handling (no static destructors, no stdio buffers flushed a second
+// time). The parent gathers what the child writes to `out` until the child closes it, then
+// waits for it.
 using child_work = int (*)(void* context, handle out);
 child_result run_in_child(child_work work, void* context);
 

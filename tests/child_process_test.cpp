@@ -2,6 +2,7 @@
 // it is told apart, and the parent's signal handlers are not the child's.
 #include <csignal>
 #include <string>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,19 @@ TEST(ChildProcess, AChildEndedByASignalIsToldFromOneThatExited) {
     EXPECT_EQ(r.signal, SIGSEGV);
     EXPECT_EQ(r.output, "part");
     EXPECT_EQ(signal_text(SIGSEGV), "Segmentation fault");
+}
+
+int core_limit(void*, handle out) {
+    struct rlimit now {};
+    getrlimit(RLIMIT_CORE, &now);
+    const char said = now.rlim_cur == 0 ? '0' : 'n';
+    write_all(out, &said, 1);
+    return 0;
+}
+
+TEST(ChildProcess, ACrashingChildLeavesNoCoreFile) {
+    const child_result r = run_in_child(core_limit, nullptr);
+    EXPECT_EQ(r.output, "0");
 }
 
 TEST(ChildProcess, TheParentsHandlersAreNotTheChilds) {
