@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,9 +33,6 @@ void default_signal_actions() {
         fallback.sa_handler = SIG_DFL;
         ::sigaction(sig, &fallback, nullptr);
     }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 // A crash of the child is reported by the parent: it leaves no core file behind in the working
@@ -61,13 +59,21 @@ child_result run_in_child(child_work work, void* context) {
     // Subtle: a process started with SIGCHLD ignored has its children reaped by the system, and
     // the wait below would find none; the default action is restored until the child is waited
     // for.
-    struct sigaction child_default {
-    }, inherited{};
+    struct sigaction child_default {};
     child_default.sa_handler = SIG_DFL;
+    struct sigaction inherited {};
     const bool restore = ::sigaction(SIGCHLD, &child_default, &inherited) == 0;
+    // Every signal is held from before the fork until the child has its default actions: one
+    // that came in between would run the parent's handler in the child.
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t pid = ::fork();
+    const int fork_error = errno;
+    if (pid != 0)
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (pid < 0) {
-        r.error = errno;
+        r.error = fork_error;
         close_quietly(ends[0]);
         close_quietly(ends[1]);
         if (restore)
@@ -78,6 +84,7 @@ child_result run_in_child(child_work work, void* context) {
         ::close(ends[0]);
         default_signal_actions();
         no_core_file();
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         end_child(work(context, ends[1]));
     }
     ::close(ends[1]);
