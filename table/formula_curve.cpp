@@ -38,8 +38,9 @@ void trace_measured_curves(std::vector<plot_curve>& curves, const plot_options& 
                                              static_cast<double>(k_traced_intervals);
             const auto beamwidth = static_cast<float>(at);
             const estimate_outcome o = estimates.estimate(beamwidth, c.theta);
-            // Where the formula has no finite value (a beamwidth of zero between negative and
-            // positive ones) the line passes over it, as the rows there failed too.
+            // Every pair plotted has a finite estimate, and so has every beamwidth between two
+            // of them (the beamwidth term is finite from 0 to 370.37 degrees); a sample without
+            // one is left out all the same, never drawn as a number it is not.
             if (o.error || !std::isfinite(o.value))
                 continue;
             c.line.push_back(plot_point{beamwidth, o.value});
