@@ -141,6 +141,12 @@ bool plot_data::add(float theta, std::string_view theta_text, float beamwidth, f
     return true;
 }
 
+void plot_data::add_exact(float theta, float beamwidth, float exact) {
+    for (plot_curve& c : curves_)
+        if (std::bit_cast<std::uint32_t>(c.theta) == std::bit_cast<std::uint32_t>(theta))
+            c.exact_points.push_back(plot_point{beamwidth, exact});
+}
+
 axis_ticks round_ticks(double lo, double hi) {
     if (!(hi > lo)) {
         const double pad = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.1;
@@ -189,6 +195,10 @@ axis_ticks ticks_within(double lo, double hi) {
 
 stroke curve_stroke(std::size_t k) {
     return stroke{k_colours[k % k_colours.size()], 2, k_dashes[k % k_dashes.size()]};
+}
+
+stroke exact_stroke(std::size_t k) {
+    return stroke{k_colours[k % k_colours.size()], 1.25, {5, 2.5}};
 }
 
 namespace {
@@ -292,6 +302,11 @@ void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_o
     for (plot_curve& c : curves) {
         by_beamwidth(c.points);
         by_beamwidth(c.line);
+        by_beamwidth(c.exact_points);
+        for (const plot_point& p : c.exact_points) {
+            y_lo = std::min(y_lo, static_cast<double>(p.directivity));
+            y_hi = std::max(y_hi, static_cast<double>(p.directivity));
+        }
         for (const std::vector<plot_point>* v : {&c.points, &c.line}) {
             for (const plot_point& p : *v) {
                 x_lo = std::min(x_lo, static_cast<double>(p.beamwidth));
@@ -376,6 +391,21 @@ void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_o
                     canvas.dot(sx(p.beamwidth), sy(p.directivity), 3, s.c);
             }
         }
+        // The exact curve, cut far outside the frame as the estimate's is.
+        for (const std::vector<data_point>& piece : pieces_within(box, c.exact_points)) {
+            std::vector<double> xy;
+            xy.reserve(2 * piece.size());
+            for (const data_point& p : piece) {
+                xy.push_back(sx(p.x));
+                xy.push_back(sy(p.y));
+            }
+            canvas.polyline(xy, exact_stroke(k));
+        }
+        if (c.exact_points.size() == 1) {
+            const plot_point& p = c.exact_points.front();
+            if (box.holds(p.beamwidth, p.directivity))
+                canvas.dot(sx(p.beamwidth), sy(p.directivity), 2, s.c);
+        }
     }
     canvas.end_clip();
     const double lx = x1 + 20;
@@ -384,6 +414,13 @@ void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_o
         const double y = y0 + 36 + 22 * static_cast<double>(k);
         canvas.line(lx, y - 4.5, lx + k_legend_sample, y - 4.5, curve_stroke(k));
         canvas.text(lx + k_legend_sample + 8, y, curves[k].theta_text + "\xc2\xb0", text_style{13});
+    }
+    if (!options.exact_family.empty()) {
+        // Under the Theta values: the thin dashes are the exact directivity of the family.
+        const double y = y0 + 36 + 22 * static_cast<double>(curves.size()) + 14;
+        canvas.line(lx, y - 4.5, lx + k_legend_sample, y - 4.5, stroke{k_black, 1.25, {5, 2.5}});
+        canvas.text(lx + k_legend_sample + 8, y, "exact", text_style{13});
+        canvas.text(lx + k_legend_sample + 8, y + 16, options.exact_family, text_style{13});
     }
 }
 

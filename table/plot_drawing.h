@@ -23,9 +23,11 @@ struct plot_curve {
     float theta;
     std::string theta_text; // as the legend shows it
     std::vector<plot_point> points;
+    // With --exact: the exact directivity at each beamwidth, drawn dashed in the curve's colour.
+    std::vector<plot_point> exact_points = {};
     // The line drawn, when it is not the one through the points: the formula traced densely
     // (table/formula_curve.h). Every point is then marked on it.
-    std::vector<plot_point> line;
+    std::vector<plot_point> line = {};
 };
 
 // A curve per Theta, in the order the Theta values first came.
@@ -34,6 +36,8 @@ class plot_data {
     static constexpr std::size_t k_max_curves = 10;
     // False, and nothing kept, when the point needs an eleventh curve.
     bool add(float theta, std::string_view theta_text, float beamwidth, float directivity);
+    // The exact value beside the point just added at this Theta.
+    void add_exact(float theta, float beamwidth, float exact);
     const std::vector<plot_curve>& curves() const { return curves_; }
     std::vector<plot_curve>& curves() { return curves_; }
 
@@ -53,7 +57,8 @@ struct plot_options {
     std::string title = "Omnidirectional directivity against beamwidth";
     std::optional<axis_limits> beamwidths;    // --xlim; otherwise the data's, out to round ticks
     std::optional<axis_limits> directivities; // --ylim; likewise
-    // A PDF's creation date, "YYYY-MM-DDThh:mm:ss" in UTC; empty: the PDF carries none.
+    std::string exact_family;                 // --exact: its name for the legend; empty: none
+    // A PDF's creation date, "YYYY-MM-DDThh:mm:ssZ" in UTC; empty: the PDF carries none.
     std::string pdf_creation_date;
 };
 
@@ -116,6 +121,8 @@ class plot_canvas {
 
 // The colour and the dash pattern of the k-th curve (from 0), in the order of Theta.
 stroke curve_stroke(std::size_t k);
+// The k-th curve's exact directivity: its colour, thinner, in short dashes of its own.
+stroke exact_stroke(std::size_t k);
 
 // Draws the whole plot. Curves are drawn in order of Theta, each through its points sorted by
 // beamwidth (or along its line, with every point marked); a curve of few points marks each one.
