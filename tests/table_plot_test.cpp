@@ -275,6 +275,8 @@ TEST(Plot, PointsFarOutsideGivenLimitsReachNoCanvasAsHugeNumbers) {
     d.add(90, "90", 10, 10.16f);
     d.add(90, "90", 20, 7.27f);
     d.add(90, "90", 3e38f, -400.0f); // a beamwidth near the largest single
+    d.add_exact(90, 3e38f, -1e30f);  // and an exact curve that goes farther still
+    d.add_exact(90, 10, 10.2f);
     struct {
         axis_limits x, y;
     } const limits[] = {
