@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "table/dialog_log.h"
 #include "table/estimate_memo.h"
+#include "table/formula_curve.h"
 #include "table/input_rows.h"
 #include "table/inverse_search.h"
 #include "table/messages.h"
@@ -106,11 +107,13 @@ class row_sink {
             plot_ != nullptr && plot_->add(theta, theta_text, beamwidth, directivity);
         if (plotted && compare_.has_exact())
             plot_->add_exact(theta, beamwidth, static_cast<float>(compare_.exact_db()));
+        // The plot shows the first ten; the rows are all written, so the run has not failed.
         if (plot_ != nullptr && !plotted && !plot_full_) {
             plot_full_ = true;
-            fail("the plot takes at most " + std::to_string(plot_data::k_max_curves) +
-                 " Theta values; Theta " + std::string(theta_text) +
-                 " and later ones are left out");
+            if (!quiet_)
+                say("warning: the plot takes at most " + std::to_string(plot_data::k_max_curves) +
+                    " Theta values; Theta " + std::string(theta_text) +
+                    " and later ones are left out");
         }
     }
 
@@ -665,6 +668,8 @@ exit_status run_table(const table_request& r) {
         return exit_status::row_failed;
     }
     if (!r.plot_path.empty()) {
+        if (r.source == input_source::file)
+            trace_measured_curves(plot.curves(), r.plot, r.digits);
         std::string drawing_error;
         const std::optional<std::string> document =
             plot_document(r.plot_as, plot.curves(), plot_options_for(r), drawing_error);
