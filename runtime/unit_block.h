@@ -117,6 +117,10 @@ struct unit_block {
     // A disk file this unit holds against other runs while it is connected (runtime/held_files.h).
     bool holds_file = false;
     platform::file_identity held_identity{};
+    // A disk file this unit reads, connected by name (unit 5 by FORT5): no writing connection of
+    // the run may replace it while it is connected.
+    bool reads_file = false;
+    platform::file_identity read_identity{};
     record_type rtype = record_type::unset;
     carriage_control cc = carriage_control::undecided;
 
