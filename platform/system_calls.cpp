@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -127,14 +128,26 @@ int ofd_lock(handle h, short type) {
     return errno == EACCES ? EAGAIN : errno;
 }
 
-// Subtle: an open file description lock, not flock(2), so that other programs' lockf(3) and
-// fcntl(2) locks see it, and it them; like flock's, it belongs to the open file, so a second
-// open of the same file in this process is refused too, and the close releases it.
+// Subtle: two locks, because on this system the two kinds never see each other. An open file
+// description lock, so that other programs' lockf(3) and fcntl(2) locks see it, and it them; and
+// a flock(2) lock, so that a script guarding the file with flock(1) keeps the run out, and the
+// run it. Both belong to the open file, so a second open of the same file in this process is
+// refused too, and the close releases both.
 int real_lock(handle h) {
-    const int err = ofd_lock(h, F_WRLCK);
+    int err = ofd_lock(h, F_WRLCK);
     // A write lock needs a handle open for writing; a file that could only be opened for
     // reading is held as its reader.
-    return err == EBADF ? ofd_lock(h, F_RDLCK) : err;
+    const bool reader = err == EBADF;
+    if (reader)
+        err = ofd_lock(h, F_RDLCK);
+    if (err != 0)
+        return err;
+    if (::flock(h, (reader ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
+        return 0;
+    err = errno == EWOULDBLOCK ? EAGAIN : errno;
+    // Held by a flock(2) locker: the file is not this run's, and the record lock goes again.
+    ofd_lock(h, F_UNLCK);
+    return err;
 }
 
 // The private pipe that peeking duplicates into, kept empty between peeks; -1 while none.
