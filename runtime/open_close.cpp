@@ -124,6 +124,7 @@ status compute_filename(unit_block& u, const std::string* explicit_name, connect
 // An open can wait (a FIFO for its other end): never with the run lock held, so that a console
 // event can end the run meanwhile.
 platform::open_result open_waiting(const std::string& path, platform::open_mode mode) {
+    note_wait_outside_reads();
     blocking_call wait;
     return platform::open_file(path, mode);
 }
@@ -198,6 +199,7 @@ status hold_for_writing(unit_block& u, const platform::file_identity& id) {
 status open_terminal_for(unit_block& u) {
     platform::open_result r{};
     {
+        note_wait_outside_reads();
         blocking_call wait;
         r = platform::open_terminal();
     }
