@@ -83,8 +83,17 @@ kind_result real_kind(handle h) {
             return {file_kind::unknown, errno};
         return {file_kind::disk, 0, (status_flags & O_APPEND) != 0, identity};
     }
-    if (S_ISCHR(st.st_mode))
-        return {file_kind::character, 0, false, identity};
+    if (S_ISCHR(st.st_mode)) {
+        // Known by its device number, which the system gives no name of its own: the one of
+        // the file /dev/null, asked once.
+        static const dev_t null_device = [] {
+            struct stat null_st {};
+            return ::stat("/dev/null", &null_st) == 0 && S_ISCHR(null_st.st_mode)
+                       ? null_st.st_rdev
+                       : static_cast<dev_t>(-1);
+        }();
+        return {file_kind::character, 0, false, identity, st.st_rdev == null_device};
+    }
     if (S_ISDIR(st.st_mode))
         return {file_kind::directory, 0, false, identity};
     return {file_kind::other, 0, false, identity};

@@ -62,6 +62,9 @@ struct kind_result {
     // its offset stands.
     bool appends = false;
     file_identity identity{};
+    // The character device that discards what is written (/dev/null): a write to it never waits,
+    // where one to any other character device (a terminal, a printer) may.
+    bool discards = false;
 };
 
 // The system calls themselves, one attempt each, as a table a test replaces with a fake to

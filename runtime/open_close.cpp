@@ -262,6 +262,7 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
         u.read_identity = k.identity;
     }
     u.character_device = kind == platform::file_kind::character;
+    u.writes_may_wait = !u.disk_file && !k.discards;
     choose_read_mode(u);
     if (u.cc == carriage_control::undecided)
         u.cc = u.access_kind == k_access_device || u.character_device ? carriage_control::console

@@ -101,7 +101,8 @@ std::ptrdiff_t for__write_output(unit_block* u, const char* bytes, std::size_t c
             platform::cut_back(h, r.partial);
         }
     } else {
-        note_wait_outside_reads();
+        if (u == nullptr || u->writes_may_wait)
+            note_wait_outside_reads();
         const blocking_call wait;
         r = platform::write_all(h, bytes, count);
     }

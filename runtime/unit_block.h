@@ -107,6 +107,8 @@ struct unit_block {
     bool standard_handle = false; // one of the process's standard handles: never closed
     bool disk_file = false;
     bool character_device = false;
+    // A write may wait for another party: anything but a disk file and /dev/null.
+    bool writes_may_wait = true;
     bool read_only = false;
     bool write_only = false;
     bool formatted = false;

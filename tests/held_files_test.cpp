@@ -266,6 +266,20 @@ TEST(RealLock, BelongsToTheOpenFileAndEndsWithIt) {
     std::filesystem::remove(name);
 }
 
+TEST(RealKind, TellsTheDeviceThatDiscards) {
+    const platform::open_result null =
+        platform::open_file("/dev/null", open_mode::write_only_create);
+    ASSERT_NE(null.h, platform::k_invalid_handle);
+    const platform::kind_result k = platform::kind_of(null.h);
+    EXPECT_EQ(k.kind, platform::file_kind::character);
+    EXPECT_TRUE(k.discards);
+    platform::close_file(null.h);
+    const platform::open_result zero = platform::open_file("/dev/zero", open_mode::read_only);
+    ASSERT_NE(zero.h, platform::k_invalid_handle);
+    EXPECT_FALSE(platform::kind_of(zero.h).discards); // a character device, but another one
+    platform::close_file(zero.h);
+}
+
 TEST(RealKind, TellsAnAppendingHandle) {
     const std::string name = ::testing::TempDir() + "held_files_test_append.txt";
     const platform::open_result r = platform::open_file(name, open_mode::append_create);

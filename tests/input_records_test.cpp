@@ -379,10 +379,17 @@ std::size_t counts_asked(const fake::system& sys) {
 
 TEST(Peeking, ThePipesCountIsAskedOnlyAfterSomethingThatCanWait) {
     // Once at the look; then only before the first read after a write to a terminal or a pipe,
-    // where the run may wait while another reader takes lines. A write to a disk file waits for
-    // nobody, and reads that follow each other ask nothing.
+    // where the run may wait while another reader takes lines. A write to a disk file or to
+    // /dev/null waits for nobody, and reads that follow each other ask nothing.
     fake::system sys(source_kind::peekable_pipe, "1\n22\n333\n4444\n55555\n");
     sys.add_file("log.txt", source_kind::regular_file);
+    // Connected first: an open may wait itself (for a FIFO's other end).
+    ::setenv("FORT6", "/dev/null", 1);
+    unit_block null_output;
+    null_output.number = 6;
+    null_output.statement_flags = k_dialog_flags;
+    ASSERT_EQ(for__open_default(null_output), status::ok);
+    ::unsetenv("FORT6");
     unit_block& u = connect_unit_5();
     ASSERT_EQ(for__get_su(u), status::ok);
     ASSERT_EQ(for__get_su(u), status::ok);
@@ -392,6 +399,8 @@ TEST(Peeking, ThePipesCountIsAskedOnlyAfterSomethingThatCanWait) {
     log.h = platform::open_file("log.txt", platform::open_mode::read_write_create).h;
     log.disk_file = true;
     ASSERT_EQ(for__write_output(&log, "r\r\n", 3), 3);
+    // Nor does one to /dev/null, where FORT6 sends the console output.
+    ASSERT_EQ(for__write_output(&null_output, "r\r", 2), 2);
     ASSERT_EQ(for__get_su(u), status::ok);
     EXPECT_EQ(current_record(u), "333");
     EXPECT_EQ(counts_asked(sys), 1u);
@@ -405,6 +414,7 @@ TEST(Peeking, ThePipesCountIsAskedOnlyAfterSomethingThatCanWait) {
     EXPECT_EQ(counts_asked(sys), 2u);
     EXPECT_EQ(sys.standard_input().peeks.size(), 1u);
     platform::close_file(log.h);
+    for__close_proc(null_output, false);
 }
 
 TEST(Peeking, AnotherBlockOnStandardInputReadsTheNextLine) {

@@ -601,7 +601,8 @@ class system {
         if (s->directory)
             return {platform::file_kind::directory, 0, false, id};
         const bool disk = s->kind == source_kind::regular_file;
-        return {file_kind_of(s->kind), 0, disk && self.handle_of(h)->append, id};
+        const bool discards = self.handle_of(h)->name == "/dev/null";
+        return {file_kind_of(s->kind), 0, disk && self.handle_of(h)->append, id, discards};
     }
     static int fake_close(platform::handle h) {
         allocation_pause pause;
