@@ -84,8 +84,8 @@ kind_result real_kind(handle h) {
         return {file_kind::disk, 0, (status_flags & O_APPEND) != 0, identity};
     }
     if (S_ISCHR(st.st_mode)) {
-        // Known by its device number, which the system gives no name of its own: the one of
-        // the file /dev/null, asked once.
+        // The null device is known by its device number: the one of the file /dev/null, asked
+        // once.
         static const dev_t null_device = [] {
             struct stat null_st {};
             return ::stat("/dev/null", &null_st) == 0 && S_ISCHR(null_st.st_mode)

@@ -386,6 +386,7 @@ const event_session_case k_event_sessions[] = {
     {"math_error_window_close", 2, k_events[2]},
     {"reported_to_files_control_break", 3, k_events[1]},
     {"appending_window_close", 4, k_events[2]},
+    {"fort5_file_as_log_control_c", 8, k_events[0]},
 };
 
 class ConsoleEventPending : public ::testing::TestWithParam<event_session_case> {};
