@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/system_calls.h"
 #include "table/bits_memo.h"
 
 namespace omnidir::table {
@@ -28,31 +28,46 @@ constexpr int k_render_width = 50;
 // characters.
 std::size_t render_fixed(float value, int digits, char* out);
 std::string rendered(float value, int digits);
+// A double with `digits` decimals, correctly rounded: the exact directivities and the other
+// estimates, which are no single of the dialog's. A value that rounds to zero shows no sign; a
+// value that is not finite is "inf", "-inf" or "nan" (JSON writes null for it).
+std::string rendered_double(double value, int digits);
 // The fewest decimals, from `digits` up to k_max_digits, that show a nonzero `value` as nonzero
 // ("0.00" says zero of a beamwidth of 1e-8); nullopt when even the most show only zeros.
 std::optional<int> digits_showing(float value, int digits);
 
-// A stream written in large blocks; remembers the first write error (an errno value).
+// A stream written in large blocks; remembers the first write error (an errno value). Blocks
+// end at the end of a row. A sink that cuts torn rows (one onto a regular file it cannot replace,
+// such as standard output redirected to one) takes a failed write back to the last whole row, so
+// that the file never ends inside one.
 class output_sink {
   public:
-    explicit output_sink(std::FILE* out) : out_(out) { buffer_.reserve(k_flush_at + 4096); }
+    explicit output_sink(platform::handle out, bool cuts_torn_rows = false)
+        : out_(out), cuts_(cuts_torn_rows) {
+        buffer_.reserve(k_flush_at + 4096);
+    }
     // A sink that only collects: take() hands over what was written.
     output_sink() = default;
     std::string take() { return std::move(buffer_); }
-    void write(std::string_view s) {
-        buffer_.append(s);
+    void write(std::string_view s) { buffer_.append(s); }
+    void write(char c) { buffer_.push_back(c); }
+    // A row (or the header) ends here.
+    void end_row() {
+        if (cuts_)
+            row_ends_.push_back(buffer_.size());
         if (buffer_.size() >= k_flush_at)
             flush();
     }
-    void write(char c) { buffer_.push_back(c); }
-    // Hands everything to the stream and flushes it; false once any write has failed.
+    // Hands everything to the stream; false once any write has failed.
     bool flush();
     int error() const { return error_; }
 
   private:
     static constexpr std::size_t k_flush_at = 64 * 1024;
-    std::FILE* out_ = nullptr;
+    platform::handle out_ = platform::k_invalid_handle;
+    bool cuts_ = false;
     std::string buffer_;
+    std::vector<std::size_t> row_ends_; // in buffer_, when cutting torn rows
     int error_ = 0;
 };
 
@@ -82,13 +97,19 @@ class row_writer {
   public:
     row_writer(output_sink& sink, output_format format, int digits)
         : sink_(sink), format_(format), digits_(digits), inputs_(digits) {}
+    // Number columns after the estimate (the exact directivity, its error, other estimates),
+    // named before begin(); each row then gives their texts.
+    void set_extra_columns(std::vector<std::string> names) { extra_names_ = std::move(names); }
     void begin(const std::vector<std::string>& passed_names = {});
     // `passed` holds a text for each passed-through column, or is null when there is none.
+    // `extras` holds a text for each extra column, or is null when there is none.
     void row(float beamwidth, float theta, float directivity,
-             const std::vector<std::string>* passed = nullptr);
+             const std::vector<std::string>* passed = nullptr,
+             const std::vector<std::string>* extras = nullptr);
     // A row whose beamwidth needs more decimals than the others to show.
     void row(float beamwidth, int beamwidth_digits, float theta, float directivity,
-             const std::vector<std::string>* passed = nullptr);
+             const std::vector<std::string>* passed = nullptr,
+             const std::vector<std::string>* extras = nullptr);
     void end();
 
   private:
@@ -98,7 +119,8 @@ class row_writer {
     output_sink& sink_;
     output_format format_;
     int digits_;
-    render_memo inputs_;                 // the beamwidth and Theta columns
+    render_memo inputs_; // the beamwidth and Theta columns
+    std::vector<std::string> extra_names_;
     std::vector<std::string> names_;     // every column's
     std::vector<std::size_t> widths_;    // the aligned columns'
     std::vector<std::string> json_keys_; // every column's name, quoted, and its colon
