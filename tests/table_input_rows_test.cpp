@@ -145,8 +145,11 @@ std::vector<std::string> records_of(const std::string& bytes, text_encoding enco
             out.push_back(record + "!" + reason);
             continue;
         }
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            record += (i > 0 ? "|" : "") + std::string(fields[i]);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                record += '|';
+            record += fields[i];
+        }
         out.push_back(record);
     }
     EXPECT_EQ(r.read_error(), 0);
