@@ -296,7 +296,7 @@ void on_fault(int sig, siginfo_t* si, void* uc) {
 
 } // namespace
 
-void start_console_events(console_event_handler handler) {
+int start_console_events(console_event_handler handler) {
     g_event_handler = handler;
     sigemptyset(&g_console_signals);
     for (int sig : {SIGINT, SIGQUIT, SIGHUP}) {
@@ -312,11 +312,16 @@ void start_console_events(console_event_handler handler) {
     // report and the exit handling need no more than the fault handler has, and a start-up
     // short of memory still gets its events taken.
     pthread_attr_setstacksize(&attr, k_event_stack_size);
-    if (pthread_create(&t, &attr, event_thread, nullptr) != 0) {
-        // Nobody would take them: the events keep their default action rather than be lost.
+    const int error = pthread_create(&t, &attr, event_thread, nullptr);
+    if (error != 0) {
+        // Nobody would take them: until the caller ends the run, they keep their default
+        // action rather than wait unseen.
         pthread_sigmask(SIG_UNBLOCK, &g_console_signals, nullptr);
+        sigemptyset(&g_console_signals);
+        g_event_handler = nullptr;
     }
     pthread_attr_destroy(&attr);
+    return error;
 }
 
 namespace {

@@ -14,8 +14,11 @@ using console_event_handler = void (*)(console_event);
 
 // Blocks SIGINT, SIGQUIT and SIGHUP in the calling thread (call it before any other thread
 // exists, so every thread inherits the mask) and starts the thread that waits for them. A signal
-// the process was started with ignored (nohup, a background job) stays ignored.
-void start_console_events(console_event_handler handler);
+// the process was started with ignored (nohup, a background job) stays ignored. Returns the
+// error when the thread cannot be started (its stack cannot be mapped, say), 0 otherwise; the
+// signals are then unblocked again and keep their default action, and the caller must end the
+// run rather than go on with nobody to take them.
+int start_console_events(console_event_handler handler);
 
 // Whether the event thread takes this event: false when its signal was ignored at start (nohup)
 // or before the events started.
