@@ -173,7 +173,12 @@ else
 fi
 for script in "$source_dir"/tests/e2e/shell/*.sh; do
     shell_status=0
-    OMNIDIR_EXE=$packaged bash "$script" > "$work/shell.txt" 2>&1 || shell_status=$?
+    # The table tool's get it too, and the library that fails its file calls on request where
+    # the build beside BUILT made it (one with its tests).
+    preload=$(dirname "$built")/tests/failing_files_preload.so
+    [ -f "$preload" ] || preload=""
+    OMNIDIR_EXE=$packaged OMNIDIR_TABLE=$packaged_table OMNIDIR_FILES_PRELOAD=$preload \
+        bash "$script" > "$work/shell.txt" 2>&1 || shell_status=$?
     if [ "$shell_status" -eq 0 ]; then
         pass "$(basename "$script") against the packaged binary"
     elif [ "$shell_status" -eq 77 ]; then
