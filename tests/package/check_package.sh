@@ -171,9 +171,14 @@ else
     cat "$work/plot.txt"
     fail "the packaged omnidir-table's plot"
 fi
+# The table tool's shell tests take the packaged tool, and the test library that fails renames
+# on request where the build made it (without it they skip those parts and say so).
+files_preload=$(dirname "$built")/tests/failing_files_preload.so
+if [ -e "$files_preload" ]; then files_preload=$(realpath "$files_preload"); else files_preload=""; fi
 for script in "$source_dir"/tests/e2e/shell/*.sh; do
     shell_status=0
-    OMNIDIR_EXE=$packaged bash "$script" > "$work/shell.txt" 2>&1 || shell_status=$?
+    OMNIDIR_EXE=$packaged OMNIDIR_TABLE=$packaged_table OMNIDIR_FILES_PRELOAD=$files_preload \
+        bash "$script" > "$work/shell.txt" 2>&1 || shell_status=$?
     if [ "$shell_status" -eq 0 ]; then
         pass "$(basename "$script") against the packaged binary"
     elif [ "$shell_status" -eq 77 ]; then
