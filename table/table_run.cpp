@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "numbers/directivity.h"
+#include "numbers/inverse_search.h"
 #include "platform/process.h"
 #include "table/dialog_log.h"
 #include "table/estimate_memo.h"
 #include "table/input_rows.h"
-#include "table/inverse_search.h"
 #include "table/replacing_file.h"
 #include "table/row_warnings.h"
 

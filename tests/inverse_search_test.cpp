@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "numbers/directivity.h"
-#include "table/inverse_search.h"
+#include "numbers/inverse_search.h"
 
 namespace omnidir::table {
 namespace {

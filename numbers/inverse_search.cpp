@@ -1,5 +1,5 @@
 // The inverse search.
-#include "table/inverse_search.h"
+#include "numbers/inverse_search.h"
 
 #include <bit>
 #include <cmath>
