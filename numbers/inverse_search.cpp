@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-namespace omnidir::table {
+namespace omnidir {
 namespace {
 
 constexpr std::uint32_t k_smallest_positive = 1; // the smallest subnormal
@@ -68,4 +68,4 @@ inverse_outcome find_beamwidth(float directivity, float theta, float dtr) {
     return o;
 }
 
-} // namespace omnidir::table
+} // namespace omnidir
