@@ -1,0 +1,239 @@
+"""The omnidir calculator's directivity estimate over numpy arrays, bit for bit the dialog's.
+
+    >>> import omnidir
+    >>> d = omnidir.estimate([30, 10, 60], [90, 90, 60])
+    >>> print(", ".join(f"{x:.2f}" for x in d))
+    5.64, 10.16, 3.65
+
+Every function takes numpy arrays, sequences or scalars, broadcast together as numpy's own
+functions broadcast them, and returns a float32 array of the broadcast shape (a numpy float32
+scalar when every input is a scalar). The numbers are single precision, as the dialog's are:
+
+- float32 inputs are used as they are;
+- float64 (and other float) arrays, Python floats, integer arrays and Python ints are rounded
+  to the nearest float32, ties to even, once (a Python int exactly, however large; beyond the
+  float32 range it becomes an infinity with its sign);
+- booleans, strings and complex numbers are refused with TypeError: text is read with
+  from_text(), which gives the values that the dialog reads from typed text.
+
+The dialog reads decimal text and the nearest float32 of a decimal is not always what its
+reader makes of the same text, so for the dialog's bits from typed values use from_text()
+rather than float literals: omnidir.estimate(*omnidir.from_text("12.5 45")).
+
+Math errors follow numpy's habits. An element whose estimate meets a math error is a NaN
+(minus infinity for a SING error), and a Theta or beamwidth of zero gives plus infinity; with
+errors="warn" (the default) one RuntimeWarning names the first failing element and counts the
+others, errors="raise" raises MathError for the first failing element instead, and
+errors="ignore" says nothing. The loops run without the interpreter's lock, so threads can
+compute at the same time.
+"""
+
+import math as _math
+import warnings as _warnings
+
+import numpy as _np
+
+from . import _omnidir
+
+__version__ = _omnidir.library_version()
+
+__all__ = ["estimate", "inverse", "from_text", "MathError", "TextError", "__version__"]
+
+_ERRORS = ("warn", "raise", "ignore")
+
+
+class MathError(ArithmeticError):
+    """The first failing element of a call made with errors="raise".
+
+    Attributes: ``function`` ("estimate" or "inverse"), ``index`` (the element's index in the
+    broadcast shape, a tuple; () for scalars), ``reason`` (the error in the dialog's words, such
+    as "log10: DOMAIN error"), ``number`` (the dialog's math error number, 6201 or 6202, or 0
+    for a failure that is no math error of the dialog's), ``inputs`` (the element's two inputs
+    as float32, by name) and ``failed`` (how many elements failed in all).
+    """
+
+    def __init__(self, function, index, reason, number, inputs, failed):
+        self.function = function
+        self.index = index
+        self.reason = reason
+        self.number = number
+        self.inputs = inputs
+        self.failed = failed
+        super().__init__(_failure_text(function, index, reason, inputs, failed, None))
+
+
+class TextError(ValueError):
+    """Text that the dialog's reader refuses, raised by from_text().
+
+    Attributes: ``text`` (the text), ``offset`` (where the failing token begins, in characters),
+    ``reason`` (in the reader's words, such as "list-directed I/O syntax error").
+    """
+
+    def __init__(self, text, offset, reason):
+        self.text = text
+        self.offset = offset
+        self.reason = reason
+        super().__init__(f"{text!r}: {reason} at offset {offset}")
+
+
+def _failure_text(function, index, reason, inputs, failed, size):
+    where = "" if index == () else f" at index {index}"
+    values = ", ".join(f"{name} {value!r}" for name, value in inputs.items())
+    text = f"omnidir.{function}: {reason}{where} ({values})"
+    if size is not None and failed > 1:
+        text += f"; {failed} of {size} elements failed"
+    return text
+
+
+def _int_to_float32(n):
+    # Exactly: the integer rounded once to 24 significant bits, ties to even.
+    magnitude = abs(n)
+    if magnitude.bit_length() <= 24:
+        value = float(magnitude)
+    else:
+        shift = magnitude.bit_length() - 24
+        q, r = divmod(magnitude, 1 << shift)
+        half = 1 << (shift - 1)
+        if r > half or (r == half and q & 1):
+            q += 1
+        value = _math.inf if q.bit_length() + shift > 128 else _math.ldexp(q, shift)
+    return _np.float32(-value if n < 0 else value)
+
+
+def _scalar_to_float32(x, name):
+    if isinstance(x, (bool, _np.bool_)):
+        raise TypeError(f"{name}: a boolean is no number of degrees or dB")
+    if isinstance(x, int):
+        return _int_to_float32(x)
+    if isinstance(x, (float, _np.floating, _np.integer)):
+        return _as_float32(_np.asarray(x), name)[()]
+    if isinstance(x, (str, bytes)):
+        raise TypeError(f"{name}: text is read with omnidir.from_text()")
+    raise TypeError(f"{name}: {type(x).__name__} is not a real number")
+
+
+def _as_float32(x, name):
+    if isinstance(x, (bool, _np.bool_)):
+        raise TypeError(f"{name}: a boolean is no number of degrees or dB")
+    if isinstance(x, int):
+        return _np.asarray(_int_to_float32(x))
+    a = _np.asarray(x)
+    kind = a.dtype.kind
+    if kind == "f":
+        return a.astype(_np.float32, copy=False)
+    if kind in "iu":
+        # numpy converts each integer to float32 in one rounding.
+        return a.astype(_np.float32)
+    if kind == "O":
+        out = _np.empty(a.shape, dtype=_np.float32)
+        for i, v in _np.ndenumerate(a):
+            out[i] = _scalar_to_float32(v, name)
+        return out
+    if kind == "b":
+        raise TypeError(f"{name}: booleans are no numbers of degrees or dB")
+    if kind in "USa":
+        raise TypeError(f"{name}: text is read with omnidir.from_text()")
+    raise TypeError(f"{name}: an array of {a.dtype} is not an array of real numbers")
+
+
+def _check_errors(errors):
+    if errors not in _ERRORS:
+        raise ValueError(f"errors must be one of {', '.join(map(repr, _ERRORS))}, not {errors!r}")
+
+
+def _pairs(function, loop, first_name, first, second_name, second, errors):
+    _check_errors(errors)
+    a = _as_float32(first, first_name)
+    b = _as_float32(second, second_name)
+    a, b = _np.broadcast_arrays(a, b)
+    shape = a.shape
+    flat_a = _np.ascontiguousarray(a).reshape(-1)
+    flat_b = _np.ascontiguousarray(b).reshape(-1)
+    out = _np.empty(shape, dtype=_np.float32)
+    status, index = loop(flat_a, flat_b, out.reshape(-1))
+    if status != _omnidir.OK and errors != "ignore":
+        failed = int(_np.count_nonzero(~_np.isfinite(out)))
+        where = tuple(int(i) for i in _np.unravel_index(index, shape)) if shape else ()
+        reason = _omnidir.status_text(status)
+        inputs = {first_name: flat_a[index], second_name: flat_b[index]}
+        if errors == "raise":
+            raise MathError(function, where, reason, _omnidir.math_error_number(status), inputs,
+                            failed)
+        _warnings.warn(_failure_text(function, where, reason, inputs, failed, out.size),
+                       RuntimeWarning, stacklevel=3)
+    return out[()] if shape == () else out
+
+
+def estimate(beamwidth, theta, *, errors="warn"):
+    """The dialog's directivity estimate in dB, float32, for beamwidths and Theta in degrees.
+
+    10 log10(1/sin Theta) + 10 log10(101 / (BW - 0.0027 BW^2)), computed operation by operation
+    as the omnidir dialog computes it: each element has the bits of the value the dialog prints
+    (with two decimals) for the same float32 pair.
+
+    A Theta whose sine is negative (above 180 up to 360, say), a beamwidth below 0 or above
+    370.3703, an infinity or a NaN gives a NaN ("log10: DOMAIN error" or "sin: DOMAIN error");
+    a beamwidth or Theta of zero gives plus infinity. errors="warn" (the default) warns once
+    with RuntimeWarning, errors="raise" raises MathError for the first such element,
+    errors="ignore" says nothing.
+
+    >>> float(omnidir.estimate(30, 90))
+    5.638845920562744
+    """
+    return _pairs("estimate", _omnidir.estimate_into, "beamwidth", beamwidth, "theta", theta,
+                  errors)
+
+
+def inverse(directivity, theta, *, errors="warn"):
+    """The beamwidth in degrees, float32, whose estimate at Theta is nearest the directivity.
+
+    The beamwidth lies on the side of the formula's minimum (near 185.185 degrees) where the
+    estimate falls as the beamwidth grows, as omnidir-table --inverse finds it; of two
+    beamwidths equally near, the larger. A directivity out of the estimate's reach at that Theta,
+    a Theta that makes every estimate infinite (0) and a Theta that meets a math error give a
+    NaN, with the warning or the MathError of estimate().
+
+    >>> float(omnidir.inverse(6, 90))
+    27.396602630615234
+    """
+    return _pairs("inverse", _omnidir.inverse_into, "directivity", directivity, "theta", theta,
+                  errors)
+
+
+def _text_values(text):
+    if isinstance(text, str):
+        data = text.encode("utf-8", "surrogateescape")
+    elif isinstance(text, (bytes, bytearray, memoryview)):
+        data = bytes(text)
+    else:
+        raise TypeError(f"from_text reads str or bytes, not {type(text).__name__}")
+    status, values, at = _omnidir.values_of_text(data)
+    if status != _omnidir.OK:
+        offset = len(data[:at].decode("utf-8", "surrogateescape")) if isinstance(text, str) else at
+        raise TextError(text, offset, _omnidir.status_text(status))
+    return values
+
+
+def from_text(text):
+    """The float32 values that the dialog reads from typed text, in order, as one array.
+
+    `text` is a str or bytes, or a sequence of them, each read as the text typed at one prompt:
+    numbers in free form separated by blanks, tabs, commas or line ends, a repeat count
+    ("2*60" is 60 and 60), logical values (T is -1, F is 0), the real part of a pair "(30,2)",
+    and a slash that ends that text's values early. Every value of a text is read, not only the
+    two a prompt takes, and each text starts afresh. A conversion gives exactly the bits the
+    dialog stores, which the nearest float32 of the same decimal need not be.
+
+    Text the reader refuses raises TextError: "list-directed I/O syntax error" (say "3o"),
+    "input conversion error" (a number beyond the float32 range, a quoted string), a null value
+    (",45" or "2*", which keeps the dialog's previous value: no value that text alone gives).
+
+    >>> omnidir.from_text(["12.5", "2*60"])
+    array([12.5, 60. , 60. ], dtype=float32)
+    """
+    if isinstance(text, (str, bytes, bytearray, memoryview)):
+        return _text_values(text)
+    parts = [_text_values(t) for t in text]
+    if not parts:
+        return _np.empty(0, dtype=_np.float32)
+    return _np.concatenate(parts)
