@@ -45,7 +45,8 @@ py::tuple run_loop(pair_loop loop, py::array a, py::array b, py::array out) {
     return py::make_tuple(static_cast<int>(st), first);
 }
 
-// The values of one text: (status, float32 array, offset of the failing token).
+// The values of one text: (status, float32 values, offset of the failing token). After a failure
+// the values are those before it.
 py::tuple values_of_text(const py::bytes& text) {
     const std::string_view t = text;
     std::size_t count = 0;
@@ -55,10 +56,8 @@ py::tuple values_of_text(const py::bytes& text) {
         py::gil_scoped_release unlocked;
         st = omnidir_from_text(t.data(), t.size(), nullptr, 0, &count, &error_at);
     }
-    if (st != OMNIDIR_OK && st != OMNIDIR_TOO_MANY_VALUES)
-        count = 0;
     py::array_t<float> values(static_cast<py::ssize_t>(count));
-    if (st == OMNIDIR_TOO_MANY_VALUES) {
+    if (count != 0) {
         float* out = values.mutable_data();
         py::gil_scoped_release unlocked;
         st = omnidir_from_text(t.data(), t.size(), out, count, &count, &error_at);
@@ -108,5 +107,4 @@ PYBIND11_MODULE(_omnidir, m) {
     m.attr("OK") = static_cast<int>(OMNIDIR_OK);
     m.attr("INFINITE") = static_cast<int>(OMNIDIR_INFINITE);
     m.attr("OUT_OF_REACH") = static_cast<int>(OMNIDIR_OUT_OF_REACH);
-    m.attr("TOO_MANY_VALUES") = static_cast<int>(OMNIDIR_TOO_MANY_VALUES);
 }

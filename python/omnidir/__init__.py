@@ -66,13 +66,15 @@ class TextError(ValueError):
     """Text that the dialog's reader refuses, raised by from_text().
 
     Attributes: ``text`` (the text), ``offset`` (where the failing token begins, in characters),
-    ``reason`` (in the reader's words, such as "list-directed I/O syntax error").
+    ``reason`` (in the reader's words, such as "list-directed I/O syntax error") and ``values``
+    (the float32 values the text gave before the failure).
     """
 
-    def __init__(self, text, offset, reason):
+    def __init__(self, text, offset, reason, values):
         self.text = text
         self.offset = offset
         self.reason = reason
+        self.values = values
         super().__init__(f"{text!r}: {reason} at offset {offset}")
 
 
@@ -210,7 +212,7 @@ def _text_values(text):
     status, values, at = _omnidir.values_of_text(data)
     if status != _omnidir.OK:
         offset = len(data[:at].decode("utf-8", "surrogateescape")) if isinstance(text, str) else at
-        raise TextError(text, offset, _omnidir.status_text(status))
+        raise TextError(text, offset, _omnidir.status_text(status), values)
     return values
 
 

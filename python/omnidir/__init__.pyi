@@ -22,6 +22,7 @@ class TextError(ValueError):
     text: _Text
     offset: int
     reason: str
+    values: npt.NDArray[np.float32]
 
 @overload
 def estimate(beamwidth: _Real, theta: _Real, *, errors: _Errors = ...) -> np.float32: ...
