@@ -122,7 +122,9 @@ def _as_float32(x, name):
     a = _np.asarray(x)
     kind = a.dtype.kind
     if kind == "f":
-        return a.astype(_np.float32, copy=False)
+        # Beyond the float32 range a value becomes an infinity, which the estimate then reports.
+        with _np.errstate(over="ignore"):
+            return a.astype(_np.float32, copy=False)
     if kind in "iu":
         # numpy converts each integer to float32 in one rounding.
         return a.astype(_np.float32)
