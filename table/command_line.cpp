@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -88,6 +89,23 @@ axis_limits limits_for(const std::string& text, const std::string& option) {
     return *l;
 }
 
+// A list of columns, A,B[,C]: empty names are kept, for the caller to refuse.
+std::vector<std::string> columns_of(const std::string& listed) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = listed.find(',', from);
+        out.push_back(listed.substr(from, comma == std::string::npos ? comma : comma - from));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    for (const std::string& c : out)
+        if (c.empty())
+            return {};
+    return out;
+}
+
 value_list values_of(const std::string& listed, const std::string& option) {
     std::string error;
     std::optional<value_list> l = value_list::parse(listed, error);
@@ -116,6 +134,8 @@ command_line parse_command_line(int argc, char** argv) {
 
     std::string beamwidth_arg, theta_arg, beamwidths, thetas, input, wanted, output, plot;
     std::string format = "csv", title, xlim, ylim;
+    std::string pattern_file, level = "db", angles = "zenith", exact;
+    std::vector<std::string> approximations;
     int digits = 2;
     bool quiet = false;
     // Each option shows the form of its value alone: which options go together is said in the
@@ -145,6 +165,39 @@ command_line parse_command_line(int argc, char** argv) {
                                                     "--theta, below the formula's minimum near "
                                                     "185.185 degrees"))
                                ->option_text("D");
+    CLI::Option* opt_pattern =
+        app.add_option("--pattern", pattern_file,
+                       described("One row from a measured pattern in FILE (- for standard "
+                                 "input): angle and level a line (an elevation cut), or theta, "
+                                 "phi and level (a grid); its peak, beamwidth, exact directivity "
+                                 "and the estimate's error"))
+            ->option_text("FILE|-");
+    CLI::Option* opt_level =
+        app.add_option("--level", level,
+                       described("The pattern's levels: db (the default) or linear power"))
+            ->check(CLI::IsMember({"db", "linear"}))
+            ->option_text("SCALE");
+    CLI::Option* opt_angles =
+        app.add_option("--angles", angles,
+                       described("The pattern's angles: zenith, from the axis 0 to 180 (the "
+                                 "default), or elevation, -90 to 90"))
+            ->check(CLI::IsMember({"zenith", "elevation"}))
+            ->option_text("FROM");
+    CLI::Option* opt_exact =
+        app.add_option("--exact", exact,
+                       described("Add the exact directivity of a pattern family with the row's "
+                                 "beamwidth and Theta, and the estimate's error: sin-n, gaussian "
+                                 "or line"))
+            ->check(CLI::IsMember({"sin-n", "gaussian", "line"}))
+            ->option_text("FAMILY");
+    app.add_option("--approximation", approximations,
+                   described("Add another estimate's column: formula-101.5, square-root, "
+                             "uniform-band or pencil-beam (repeatable)"))
+        ->check(CLI::IsMember({"formula-101.5", "square-root", "uniform-band", "pencil-beam"}))
+        ->option_text("NAME");
+    opt_level->needs(opt_pattern);
+    opt_angles->needs(opt_pattern);
+    opt_pattern->excludes(opt_exact);
     // How a file's lines are read.
     std::string split, columns;
     bool decimal_comma = false;
@@ -160,7 +213,8 @@ command_line parse_command_line(int argc, char** argv) {
     CLI::Option* opt_columns =
         app.add_option("--columns", columns,
                        described("The beamwidth and Theta columns, by header name or number "
-                                 "from 1; the other columns are passed through"))
+                                 "from 1; the other columns are passed through. With "
+                                 "--pattern: angle and level, or theta, phi and level"))
             ->option_text("B,T");
     app.add_option("-f,--format", format, described("csv (the default), tsv, table or json"))
         ->check(CLI::IsMember({"csv", "tsv", "table", "json"}))
@@ -197,6 +251,13 @@ command_line parse_command_line(int argc, char** argv) {
     opt_b->needs(opt_t);
     opt_i->excludes(opt_b)->excludes(opt_t)->excludes(opt_inv);
     opt_inv->excludes(opt_b)->needs(opt_t)->excludes(opt_plot);
+    opt_pattern->excludes(pos_b)
+        ->excludes(pos_t)
+        ->excludes(opt_b)
+        ->excludes(opt_t)
+        ->excludes(opt_i)
+        ->excludes(opt_inv)
+        ->excludes(opt_plot);
     app.footer(wrapped("Exit status: 0 when every row was written, 1 when a row failed (each "
                        "failure is reported on standard error), 2 for a usage error.",
                        k_help_width));
@@ -222,6 +283,12 @@ command_line parse_command_line(int argc, char** argv) {
                 throw CLI::ValidationError("--inverse", not_a_value_reason(wanted));
             r.wanted = typed_value{wanted, *v};
             r.thetas = values_of(thetas, "--theta");
+        } else if (opt_pattern->count() > 0) {
+            r.source = input_source::pattern;
+            r.pattern_path = pattern_file;
+            r.pattern_levels = level == "linear" ? level_scale::linear : level_scale::db;
+            r.pattern_angles =
+                angles == "elevation" ? angle_convention::elevation : angle_convention::zenith;
         } else if (!platform::is_terminal(platform::k_stdin)) {
             // A filter: `... | omnidir-table` reads the pairs from the pipe.
             r.source = input_source::file;
@@ -246,10 +313,10 @@ command_line parse_command_line(int argc, char** argv) {
             r.plot.beamwidths = limits_for(xlim, "--xlim");
         if (opt_ylim->count() > 0)
             r.plot.directivities = limits_for(ylim, "--ylim");
-        if (r.source != input_source::file &&
-            (opt_split->count() + opt_comma->count() + opt_columns->count()) > 0)
-            throw CLI::ValidationError("--delimiter, --decimal-comma and --columns read a file "
-                                       "of pairs: give them with --input");
+        const bool file_read = r.source == input_source::file || r.source == input_source::pattern;
+        if (!file_read && (opt_split->count() + opt_comma->count() + opt_columns->count()) > 0)
+            throw CLI::ValidationError("--delimiter, --decimal-comma and --columns read a file: "
+                                       "give them with --input or --pattern");
         if (opt_split->count() > 0) {
             r.split = delimiter_named(split);
             if (!r.split)
@@ -261,7 +328,12 @@ command_line parse_command_line(int argc, char** argv) {
             throw CLI::ValidationError("--delimiter", "with --decimal-comma the comma is the "
                                                       "decimal mark, not the delimiter");
         r.decimal_comma = decimal_comma;
-        if (opt_columns->count() > 0) {
+        if (opt_columns->count() > 0 && r.source == input_source::pattern) {
+            r.columns = columns_of(columns);
+            if (r.columns.size() != 2 && r.columns.size() != 3)
+                throw CLI::ValidationError("--columns", "give two columns for a cut, A,L, or "
+                                                        "three for a grid, T,P,L");
+        } else if (opt_columns->count() > 0) {
             const std::size_t comma = columns.find(',');
             if (comma == std::string::npos || columns.find(',', comma + 1) != std::string::npos ||
                 comma == 0 || comma + 1 == columns.size())
@@ -281,6 +353,16 @@ command_line parse_command_line(int argc, char** argv) {
         }
         std::fputs(usage_message(e).c_str(), stderr);
         return command_line{std::nullopt, exit_status::usage};
+    }
+    if (!exact.empty())
+        r.compare.exact = pattern_family_named(exact);
+    for (const std::string& name : approximations) {
+        const approximation a = *approximation_named(name);
+        bool seen = false;
+        for (const approximation b : r.compare.approximations)
+            seen = seen || a == b;
+        if (!seen)
+            r.compare.approximations.push_back(a);
     }
     r.format = *output_format_named(format);
     r.digits = digits;

@@ -5,6 +5,8 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "numbers/fixed_field.h"
@@ -187,6 +189,19 @@ void write_json_string(output_sink& sink, std::string_view text) {
 
 } // namespace
 
+std::string rendered_double(double value, int digits) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    char text[k_render_width + 320]; // a double below 1e308, with the most decimals
+    const int n = std::snprintf(text, sizeof text, "%.*f", digits, value);
+    std::string out(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)
+        out.erase(0, 1);
+    return out;
+}
+
 void row_writer::pad(std::size_t length, std::size_t column) {
     for (std::size_t n = length; n < widths_[column]; ++n)
         sink_.write(' ');
@@ -196,11 +211,13 @@ void row_writer::begin(const std::vector<std::string>& passed_names) {
     names_.assign(k_columns.begin(), k_columns.end() - 1);
     names_.insert(names_.end(), passed_names.begin(), passed_names.end());
     names_.emplace_back(k_columns.back());
+    names_.insert(names_.end(), extra_names_.begin(), extra_names_.end());
+    const std::size_t first_trailing = names_.size() - 1 - extra_names_.size();
     // Wide enough for the header and, for a number, for three integer digits and a sign.
     const std::size_t number_width = static_cast<std::size_t>(digits_) + k_sign_and_three_digits;
     widths_.clear();
     for (std::size_t column = 0; column < names_.size(); ++column) {
-        const bool number = column < 2 || column + 1 == names_.size();
+        const bool number = column < 2 || column >= first_trailing;
         widths_.push_back(number ? std::max(names_[column].size(), number_width)
                                  : names_[column].size());
     }
@@ -278,19 +295,26 @@ void row_writer::cell(std::string_view text, std::size_t column, bool number) {
             write_json_string(sink_, text);
             return;
         }
+        if (text == "inf" || text == "-inf" || text == "nan") {
+            sink_.write("null");
+            return;
+        }
         break;
     }
     sink_.write(text);
 }
 
 void row_writer::row(float beamwidth, float theta, float directivity,
-                     const std::vector<std::string>* passed) {
-    row(beamwidth, digits_, theta, directivity, passed);
+                     const std::vector<std::string>* passed,
+                     const std::vector<std::string>* extras) {
+    row(beamwidth, digits_, theta, directivity, passed, extras);
 }
 
 void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float directivity,
-                     const std::vector<std::string>* passed) {
-    if (passed == nullptr && (format_ == output_format::csv || format_ == output_format::tsv)) {
+                     const std::vector<std::string>* passed,
+                     const std::vector<std::string>* extras) {
+    if (passed == nullptr && extras == nullptr &&
+        (format_ == output_format::csv || format_ == output_format::tsv)) {
         // The common row: three numbers, which never need quotes, made in place and written once.
         const char gap = format_ == output_format::csv ? ',' : '\t';
         char line[3 * (k_render_width + 1)];
@@ -327,7 +351,11 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
             cell(text, column++, false);
     }
     char text[k_render_width];
-    cell(std::string_view(text, render_fixed(directivity, digits_, text)), column);
+    cell(std::string_view(text, render_fixed(directivity, digits_, text)), column++);
+    if (extras != nullptr) {
+        for (const std::string& extra : *extras)
+            cell(extra, column++);
+    }
     sink_.write(format_ == output_format::json ? "}" : "\n");
 }
 

@@ -28,6 +28,10 @@ constexpr int k_render_width = 50;
 // characters.
 std::size_t render_fixed(float value, int digits, char* out);
 std::string rendered(float value, int digits);
+// A double with `digits` decimals, correctly rounded: the exact directivities and the other
+// estimates, which are no single of the dialog's. A value that rounds to zero shows no sign; a
+// value that is not finite is "inf", "-inf" or "nan" (JSON writes null for it).
+std::string rendered_double(double value, int digits);
 // The fewest decimals, from `digits` up to k_max_digits, that show a nonzero `value` as nonzero
 // ("0.00" says zero of a beamwidth of 1e-8); nullopt when even the most show only zeros.
 std::optional<int> digits_showing(float value, int digits);
@@ -82,13 +86,19 @@ class row_writer {
   public:
     row_writer(output_sink& sink, output_format format, int digits)
         : sink_(sink), format_(format), digits_(digits), inputs_(digits) {}
+    // Number columns after the estimate (the exact directivity, its error, other estimates),
+    // named before begin(); each row then gives their texts.
+    void set_extra_columns(std::vector<std::string> names) { extra_names_ = std::move(names); }
     void begin(const std::vector<std::string>& passed_names = {});
     // `passed` holds a text for each passed-through column, or is null when there is none.
+    // `extras` holds a text for each extra column, or is null when there is none.
     void row(float beamwidth, float theta, float directivity,
-             const std::vector<std::string>* passed = nullptr);
+             const std::vector<std::string>* passed = nullptr,
+             const std::vector<std::string>* extras = nullptr);
     // A row whose beamwidth needs more decimals than the others to show.
     void row(float beamwidth, int beamwidth_digits, float theta, float directivity,
-             const std::vector<std::string>* passed = nullptr);
+             const std::vector<std::string>* passed = nullptr,
+             const std::vector<std::string>* extras = nullptr);
     void end();
 
   private:
@@ -98,7 +108,8 @@ class row_writer {
     output_sink& sink_;
     output_format format_;
     int digits_;
-    render_memo inputs_;                 // the beamwidth and Theta columns
+    render_memo inputs_; // the beamwidth and Theta columns
+    std::vector<std::string> extra_names_;
     std::vector<std::string> names_;     // every column's
     std::vector<std::size_t> widths_;    // the aligned columns'
     std::vector<std::string> json_keys_; // every column's name, quoted, and its colon

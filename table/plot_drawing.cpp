@@ -108,6 +108,12 @@ bool plot_data::add(float theta, std::string_view theta_text, float beamwidth, f
     return true;
 }
 
+void plot_data::add_exact(float theta, float beamwidth, float exact) {
+    for (plot_curve& c : curves_)
+        if (std::bit_cast<std::uint32_t>(c.theta) == std::bit_cast<std::uint32_t>(theta))
+            c.exact_points.push_back(plot_point{beamwidth, exact});
+}
+
 axis_ticks round_ticks(double lo, double hi) {
     if (!(hi > lo)) {
         const double pad = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.1;
@@ -131,15 +137,25 @@ stroke curve_stroke(std::size_t k) {
     return stroke{k_colours[k % k_colours.size()], 2, k_dashes[k % k_dashes.size()]};
 }
 
+stroke exact_stroke(std::size_t k) {
+    return stroke{k_colours[k % k_colours.size()], 1.25, {5, 2.5}};
+}
+
 void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_options& options) {
     std::sort(curves.begin(), curves.end(),
               [](const plot_curve& a, const plot_curve& b) { return a.theta < b.theta; });
     double x_lo = std::numeric_limits<double>::infinity(), x_hi = -x_lo;
     double y_lo = x_lo, y_hi = -x_lo;
+    const auto by_beamwidth = [](const plot_point& a, const plot_point& b) {
+        return a.beamwidth < b.beamwidth;
+    };
     for (plot_curve& c : curves) {
-        std::stable_sort(
-            c.points.begin(), c.points.end(),
-            [](const plot_point& a, const plot_point& b) { return a.beamwidth < b.beamwidth; });
+        std::stable_sort(c.points.begin(), c.points.end(), by_beamwidth);
+        std::stable_sort(c.exact_points.begin(), c.exact_points.end(), by_beamwidth);
+        for (const plot_point& p : c.exact_points) {
+            y_lo = std::min(y_lo, static_cast<double>(p.directivity));
+            y_hi = std::max(y_hi, static_cast<double>(p.directivity));
+        }
         for (const plot_point& p : c.points) {
             x_lo = std::min(x_lo, static_cast<double>(p.beamwidth));
             x_hi = std::max(x_hi, static_cast<double>(p.beamwidth));
@@ -207,6 +223,18 @@ void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_o
         if (c.points.size() <= k_marked_points)
             for (const plot_point& p : c.points)
                 canvas.dot(sx(p.beamwidth), sy(p.directivity), 3, s.c);
+        if (c.exact_points.size() > 1) {
+            std::vector<double> xy;
+            xy.reserve(2 * c.exact_points.size());
+            for (const plot_point& p : c.exact_points) {
+                xy.push_back(sx(p.beamwidth));
+                xy.push_back(sy(p.directivity));
+            }
+            canvas.polyline(xy, exact_stroke(k));
+        } else {
+            for (const plot_point& p : c.exact_points)
+                canvas.dot(sx(p.beamwidth), sy(p.directivity), 2, s.c);
+        }
     }
     canvas.end_clip();
     const double lx = x1 + 20;
@@ -215,6 +243,13 @@ void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_o
         const double y = y0 + 36 + 22 * static_cast<double>(k);
         canvas.line(lx, y - 4.5, lx + k_legend_sample, y - 4.5, curve_stroke(k));
         canvas.text(lx + k_legend_sample + 8, y, curves[k].theta_text + "\xc2\xb0", text_style{13});
+    }
+    if (!options.exact_family.empty()) {
+        // Under the Theta values: the thin dashes are the exact directivity of the family.
+        const double y = y0 + 36 + 22 * static_cast<double>(curves.size()) + 14;
+        canvas.line(lx, y - 4.5, lx + k_legend_sample, y - 4.5, stroke{k_black, 1.25, {5, 2.5}});
+        canvas.text(lx + k_legend_sample + 8, y, "exact", text_style{13});
+        canvas.text(lx + k_legend_sample + 8, y + 16, options.exact_family, text_style{13});
     }
 }
 

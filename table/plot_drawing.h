@@ -23,6 +23,8 @@ struct plot_curve {
     float theta;
     std::string theta_text; // as the legend shows it
     std::vector<plot_point> points;
+    // With --exact: the exact directivity at each beamwidth, drawn dashed in the curve's colour.
+    std::vector<plot_point> exact_points = {};
 };
 
 // A curve per Theta, in the order the Theta values first came.
@@ -31,6 +33,8 @@ class plot_data {
     static constexpr std::size_t k_max_curves = 10;
     // False, and nothing kept, when the point needs an eleventh curve.
     bool add(float theta, std::string_view theta_text, float beamwidth, float directivity);
+    // The exact value beside the point just added at this Theta.
+    void add_exact(float theta, float beamwidth, float exact);
     const std::vector<plot_curve>& curves() const { return curves_; }
 
   private:
@@ -47,6 +51,7 @@ struct plot_options {
     std::string title = "Omnidirectional directivity against beamwidth";
     std::optional<axis_limits> beamwidths;    // --xlim; otherwise the data's, out to round ticks
     std::optional<axis_limits> directivities; // --ylim; likewise
+    std::string exact_family;                 // --exact: its name for the legend; empty: none
 };
 
 // Ticks at round numbers: steps of 1, 2 or 5 times a power of ten.
@@ -102,6 +107,8 @@ class plot_canvas {
 
 // The colour and the dash pattern of the k-th curve (from 0), in the order of Theta.
 stroke curve_stroke(std::size_t k);
+// The k-th curve's exact directivity: its colour, thinner, in short dashes of its own.
+stroke exact_stroke(std::size_t k);
 
 // Draws the whole plot. Curves are drawn in order of Theta, each through its points sorted by
 // beamwidth; a curve of few points marks each one.

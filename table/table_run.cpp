@@ -53,8 +53,10 @@ std::string pair_text(std::string_view beamwidth, std::string_view theta) {
 // The rows of one run, their messages, and whether any failed.
 class row_sink {
   public:
-    row_sink(row_writer& writer, const output_sink& sink, plot_data* plot, int digits, bool quiet)
-        : writer_(writer), sink_(sink), plot_(plot), digits_(digits), quiet_(quiet) {}
+    row_sink(row_writer& writer, const output_sink& sink, plot_data* plot, int digits, bool quiet,
+             const comparison_request& compare)
+        : writer_(writer), sink_(sink), plot_(plot), digits_(digits), quiet_(quiet),
+          compare_(compare, digits) {}
 
     // A write of the rows has failed: the run ends at once (a pipe whose reader has gone would
     // otherwise take a sweep of a billion rows to the end).
@@ -75,6 +77,11 @@ class row_sink {
                  ": the estimate is infinite at a beamwidth or Theta of zero");
             return false;
         }
+        if (!compared(beamwidth, theta, o.value)) {
+            fail(from.prefix() + pair_text(beamwidth_text, theta_text) + ": " +
+                 std::string(exact_status_text(compared_status_)));
+            return false;
+        }
         if (past_minimum(beamwidth))
             warn(warning_kind::past_minimum, beamwidth_text, from, warn_beamwidth);
         theta_warnings(theta, theta_text, o.value, from, warn_theta);
@@ -82,11 +89,26 @@ class row_sink {
         return true;
     }
 
+    // The row's columns beside the estimate; false, with the status kept, when they fail it.
+    bool compared(float beamwidth, float theta, float directivity) {
+        if (compare_.empty())
+            return true;
+        compared_status_ = compare_.fill(beamwidth, theta, directivity);
+        return compared_status_ == exact_status::ok;
+    }
+    const std::vector<std::string>* extras() const {
+        return compare_.empty() ? nullptr : &compare_.texts();
+    }
+    exact_status compared_status() const { return compared_status_; }
+
     void row(float beamwidth, float theta, std::string_view theta_text, float directivity,
              const std::vector<std::string>* passed = nullptr) {
-        writer_.row(beamwidth, theta, directivity, passed);
-        if (plot_ != nullptr && !plot_->add(theta, theta_text, beamwidth, directivity) &&
-            !plot_full_) {
+        writer_.row(beamwidth, theta, directivity, passed, extras());
+        const bool plotted =
+            plot_ != nullptr && plot_->add(theta, theta_text, beamwidth, directivity);
+        if (plotted && compare_.has_exact())
+            plot_->add_exact(theta, beamwidth, static_cast<float>(compare_.exact_db()));
+        if (plot_ != nullptr && !plotted && !plot_full_) {
             plot_full_ = true;
             fail("the plot takes at most " + std::to_string(plot_data::k_max_curves) +
                  " Theta values; Theta " + std::string(theta_text) +
@@ -96,8 +118,15 @@ class row_sink {
 
     // The rows of an inverse search: no plot takes them.
     void inverse_row(float beamwidth, int beamwidth_digits, float theta, float directivity) {
-        writer_.row(beamwidth, beamwidth_digits, theta, directivity);
+        writer_.row(beamwidth, beamwidth_digits, theta, directivity, nullptr, extras());
     }
+
+    // The row of a pattern: its own exact columns, then the other estimates'.
+    void pattern_row(float beamwidth, float theta, float directivity,
+                     const std::vector<std::string>& extras) {
+        writer_.row(beamwidth, theta, directivity, nullptr, &extras);
+    }
+    comparison_columns& comparisons() { return compare_; }
 
     void theta_warnings(float theta, std::string_view text, float directivity,
                         const row_origin& from, bool asked) {
@@ -134,6 +163,8 @@ class row_sink {
     bool quiet_;
     warning_tally warnings_;
     estimate_memo estimates_;
+    comparison_columns compare_;
+    exact_status compared_status_ = exact_status::ok;
     bool failed_ = false;
     bool plot_full_ = false;
 };
@@ -174,6 +205,11 @@ void run_inverse(const table_request& r, row_sink& rows) {
                           rendered(k_smallest_shown, k_max_digits) +
                           " degrees, too small to show with " + std::to_string(k_max_digits) +
                           " decimals");
+                break;
+            }
+            if (!rows.compared(o.beamwidth, t.value, o.directivity)) {
+                rows.fail("Theta " + t.text + ": the beamwidth " + rendered(o.beamwidth, *shown) +
+                          ": " + std::string(exact_status_text(rows.compared_status())));
                 break;
             }
             rows.theta_warnings(t.value, t.text, o.directivity, row_origin{}, true);
@@ -432,6 +468,68 @@ file_outcome run_file(std::FILE* in, const std::string& name, const table_reques
     return file_outcome::read_whole;
 }
 
+// One row from a pattern table: its beamwidth, peak, the estimate there, the exact directivity
+// and the error, and for a grid the spread over phi. False when the file's fault is the command
+// line's.
+bool run_pattern(std::FILE* in, const std::string& name, const table_request& r, row_writer& writer,
+                 row_sink& rows) {
+    pattern_request p;
+    p.levels = r.pattern_levels;
+    p.angles = r.pattern_angles;
+    p.split = r.split;
+    p.decimal_comma = r.decimal_comma;
+    p.columns = r.columns;
+    std::string message;
+    bool usage = false;
+    const std::optional<pattern_table> table = read_pattern(in, name, p, message, usage);
+    if (!table && usage) {
+        say(message);
+        return false;
+    }
+    std::vector<std::string> names = {"exact_db", "error_db"};
+    if (table && table->grid)
+        names.emplace_back("phi_spread_db");
+    for (std::string& n : rows.comparisons().names())
+        names.push_back(std::move(n));
+    writer.set_extra_columns(names);
+    writer.begin();
+    if (!table) {
+        rows.fail(message);
+        return true;
+    }
+    const pattern_summary s =
+        table->grid
+            ? summarize_grid(table->angles, table->phis, table->levels, r.pattern_angles,
+                             r.pattern_levels)
+            : summarize_cut(table->angles, table->levels, r.pattern_angles, r.pattern_levels);
+    if (s.status != exact_status::ok) {
+        // A status about one point names its line; one about the whole table, the file.
+        const bool of_point = s.point != 0 || s.status == exact_status::angles_not_increasing ||
+                              s.status == exact_status::level_not_finite ||
+                              s.status == exact_status::level_negative ||
+                              s.status == exact_status::not_finite;
+        const std::string where = of_point && s.point < table->lines.size()
+                                      ? name + ":" + std::to_string(table->lines[s.point]) + ": "
+                                      : name + ": ";
+        rows.fail(where + std::string(exact_status_text(s.status)));
+        return true;
+    }
+    std::vector<std::string> extras = {rendered_double(s.directivity_db, r.digits),
+                                       rendered_double(s.error_db, r.digits)};
+    if (table->grid)
+        extras.push_back(rendered_double(s.phi_spread_db, r.digits));
+    if (const exact_status a =
+            rows.comparisons().fill_approximations(s.estimate_beamwidth, s.estimate_theta);
+        a != exact_status::ok) {
+        rows.fail(name + ": " + std::string(exact_status_text(a)));
+        return true;
+    }
+    for (const std::string& t : rows.comparisons().texts())
+        extras.push_back(t);
+    rows.pattern_row(s.estimate_beamwidth, s.estimate_theta, s.estimate_db, extras);
+    return true;
+}
+
 file_handle open_file(const std::string& path, const char* mode) {
     errno = 0;
     return file_handle(std::fopen(path.c_str(), mode));
@@ -448,10 +546,20 @@ bool names_a_directory(const std::string& path) {
 std::optional<std::string> directory_named(const table_request& r) {
     if (r.source == input_source::file && names_a_directory(r.input_path))
         return "cannot open " + r.input_path;
+    if (r.source == input_source::pattern && names_a_directory(r.pattern_path))
+        return "cannot open " + r.pattern_path;
     for (const std::string* path : {&r.output_path, &r.plot_path})
         if (names_a_directory(*path))
             return "cannot create " + *path;
     return std::nullopt;
+}
+
+// The plot's options, with the family of --exact for the legend.
+plot_options plot_options_for(const table_request& r) {
+    plot_options o = r.plot;
+    if (r.compare.exact)
+        o.exact_family = std::string(pattern_family_name(*r.compare.exact));
+    return o;
 }
 
 } // namespace
@@ -487,14 +595,16 @@ exit_status run_table(const table_request& r) {
     file_handle input;
     std::FILE* in = stdin;
     std::string input_name = "stdin";
-    if (r.source == input_source::file && r.input_path != "-") {
-        input = open_file(r.input_path, "r");
+    const std::string& read_path =
+        r.source == input_source::pattern ? r.pattern_path : r.input_path;
+    if ((r.source == input_source::file || r.source == input_source::pattern) && read_path != "-") {
+        input = open_file(read_path, "r");
         if (!input) {
-            say("cannot open " + r.input_path + ": " + system_text(errno));
+            say("cannot open " + read_path + ": " + system_text(errno));
             return exit_status::usage;
         }
         in = input.get();
-        input_name = r.input_path;
+        input_name = read_path;
     }
     // The targets are replaced only once the whole run has succeeded (a row that fails does not
     // count): until then they are as they were, and the input may be the output, as with sort -o.
@@ -516,7 +626,9 @@ exit_status run_table(const table_request& r) {
     output_sink sink(output.stream());
     row_writer writer(sink, r.format, r.digits);
     plot_data plot;
-    row_sink rows(writer, sink, r.plot_path.empty() ? nullptr : &plot, r.digits, r.quiet);
+    writer.set_extra_columns(comparison_columns(r.compare, r.digits).names());
+    row_sink rows(writer, sink, r.plot_path.empty() ? nullptr : &plot, r.digits, r.quiet,
+                  r.compare);
     bool read_whole = true;
     switch (r.source) {
     case input_source::values:
@@ -526,6 +638,10 @@ exit_status run_table(const table_request& r) {
     case input_source::inverse:
         writer.begin();
         run_inverse(r, rows);
+        break;
+    case input_source::pattern:
+        if (!run_pattern(in, input_name, r, writer, rows))
+            return exit_status::usage;
         break;
     case input_source::file:
         switch (run_file(in, input_name, r, writer, rows)) {
@@ -551,7 +667,7 @@ exit_status run_table(const table_request& r) {
     if (!r.plot_path.empty()) {
         std::string drawing_error;
         const std::optional<std::string> document =
-            plot_document(r.plot_as, plot.curves(), r.plot, drawing_error);
+            plot_document(r.plot_as, plot.curves(), plot_options_for(r), drawing_error);
         if (!document) {
             rows.fail("cannot draw " + plot_name + ": " + drawing_error);
             return exit_status::row_failed;

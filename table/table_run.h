@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "table/delimited_fields.h"
+#include "table/exact_columns.h"
 #include "table/exit_status.h"
 #include "table/output_formats.h"
+#include "table/pattern_file.h"
 #include "table/plot_drawing.h"
 #include "table/plot_file.h"
 #include "table/value_ranges.h"
@@ -20,6 +22,7 @@ enum class input_source : std::uint8_t {
     values,  // every combination of the beamwidths and the Theta values
     file,    // the pairs of a file, or of standard input
     inverse, // the beamwidth for a directivity, at each Theta value
+    pattern, // one row from a measured pattern: its beamwidth, peak and exact directivity
 };
 
 struct table_request {
@@ -32,7 +35,11 @@ struct table_request {
     // Empty, or the beamwidth's and Theta's column, each a header name or a number from 1; the
     // other columns are passed through.
     std::vector<std::string> columns;
-    typed_value wanted{}; // the directivity an inverse search looks for
+    typed_value wanted{};       // the directivity an inverse search looks for
+    comparison_request compare; // --exact and --approximation
+    std::string pattern_path;   // --pattern: "-" is standard input
+    level_scale pattern_levels = level_scale::db;
+    angle_convention pattern_angles = angle_convention::zenith;
     output_format format = output_format::csv;
     int digits = 2;
     bool quiet = false;      // no warnings; errors are still reported

@@ -148,6 +148,44 @@ TEST(Plot, EveryCurveHasADashPatternOfItsOwnForGreyscalePrint) {
     EXPECT_EQ(c.drawn_clipped, 10 + 20);
 }
 
+// With --exact each Theta's exact curve follows its estimate: the same colour, thinner and
+// dashed apart from every estimate's pattern, and the legend names the family.
+TEST(Plot, EachExactCurveIsDashedInItsEstimatesColour) {
+    plot_data d;
+    for (int k = 0; k < 3; ++k) {
+        for (const float b : {30.0f, 60.0f, 90.0f}) {
+            const auto theta = static_cast<float>(30 * (k + 1));
+            ASSERT_TRUE(d.add(theta, std::to_string(30 * (k + 1)), b, 10.0f - b / 10));
+            d.add_exact(theta, b, 10.2f - b / 10);
+        }
+    }
+    plot_options o;
+    o.exact_family = "gaussian";
+    recording_canvas c;
+    draw_plot(c, d.curves(), o);
+    ASSERT_EQ(c.curves.size(), 6u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const stroke& estimate = c.curves[2 * k];
+        const stroke& exact = c.curves[2 * k + 1];
+        EXPECT_EQ(exact.c.r, estimate.c.r);
+        EXPECT_EQ(exact.c.g, estimate.c.g);
+        EXPECT_EQ(exact.c.b, estimate.c.b);
+        EXPECT_LT(exact.width, estimate.width);
+        EXPECT_FALSE(exact.dashes.empty());
+        for (std::size_t j = 0; j < 10; ++j)
+            EXPECT_NE(exact.dashes, curve_stroke(j).dashes);
+    }
+    EXPECT_NE(std::find(c.texts.begin(), c.texts.end(), "gaussian"), c.texts.end());
+    // Without --exact, no such curve and no such legend.
+    recording_canvas plain;
+    plot_data e;
+    e.add(90, "90", 30, 5);
+    e.add(90, "90", 60, 3);
+    draw_plot(plain, e.curves(), plot_options{});
+    EXPECT_EQ(plain.curves.size(), 1u);
+    EXPECT_EQ(std::find(plain.texts.begin(), plain.texts.end(), "exact"), plain.texts.end());
+}
+
 TEST(Plot, TheTitleIsTheOnesGivenAndEscapedInTheSvg) {
     plot_options o;
     o.title = "Mast 3 <north> & \"east\" \xc2\xb0";
