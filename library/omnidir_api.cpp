@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "exact_statuses.h"
 #include "numbers/directivity.h"
 #include "numbers/free_form_values.h"
 #include "numbers/inverse_search.h"
+#include "pair_loops.h"
 
 namespace {
 
 using namespace omnidir;
+using library::for_each_pair;
 
 constexpr float k_quiet_nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float k_infinity = std::numeric_limits<float>::infinity();
@@ -57,30 +60,6 @@ omnidir_status inverse_one(float directivity, float theta, float& out) {
     }
     out = k_quiet_nan;
     return o.error ? status_of(*o.error) : OMNIDIR_LOG10_DOMAIN;
-}
-
-template <typename One>
-omnidir_status for_each_pair(std::size_t count, const float* a, const float* b, float* out,
-                             std::size_t* first_failure, One one) {
-    if (first_failure != nullptr)
-        *first_failure = count;
-    if (count == 0)
-        return OMNIDIR_OK;
-    if (a == nullptr || b == nullptr || out == nullptr) {
-        if (first_failure != nullptr)
-            *first_failure = 0;
-        return OMNIDIR_INVALID_ARGUMENT;
-    }
-    omnidir_status first = OMNIDIR_OK;
-    for (std::size_t i = 0; i < count; ++i) {
-        const omnidir_status st = one(a[i], b[i], out[i]);
-        if (st != OMNIDIR_OK && first == OMNIDIR_OK) {
-            first = st;
-            if (first_failure != nullptr)
-                *first_failure = i;
-        }
-    }
-    return first;
 }
 
 omnidir_status status_of(free_form_status st) {
@@ -136,8 +115,13 @@ const char* omnidir_status_text(omnidir_status status) {
     case OMNIDIR_TOO_MANY_VALUES:
         return "the text holds more values than there is room for";
     case OMNIDIR_INVALID_ARGUMENT:
-        return "a null pointer where a value must go or come from";
+        return "a null pointer where a value must go or come from, or a family, formula or "
+               "convention that is none";
+    default:
+        break;
     }
+    if (const char* words = library::exact_status_words(status))
+        return words;
     return "unknown status";
 }
 

@@ -167,12 +167,16 @@ TEST(LibraryStatus, WordsAndNumbersAreTheDialogsOwn) {
     EXPECT_STREQ(omnidir_status_text(OMNIDIR_LOG10_SING), "log10: SING error");
     EXPECT_STREQ(omnidir_status_text(OMNIDIR_SYNTAX_ERROR), "list-directed I/O syntax error");
     EXPECT_STREQ(omnidir_status_text(OMNIDIR_CONVERSION_ERROR), "input conversion error");
-    for (int s = OMNIDIR_OK; s <= OMNIDIR_INVALID_ARGUMENT; ++s)
+    for (int s = OMNIDIR_OK; s <= OMNIDIR_PHI_NOT_COVERED; ++s)
         EXPECT_STRNE(omnidir_status_text(static_cast<omnidir_status>(s)), "unknown status") << s;
     EXPECT_EQ(omnidir_math_error_number(OMNIDIR_LOG10_DOMAIN), 6201);
     EXPECT_EQ(omnidir_math_error_number(OMNIDIR_SIN_DOMAIN), 6201);
     EXPECT_EQ(omnidir_math_error_number(OMNIDIR_LOG10_SING), 6202);
     EXPECT_EQ(omnidir_math_error_number(OMNIDIR_INFINITE), 0);
+    EXPECT_STREQ(omnidir_status_text(OMNIDIR_SIN_N_OFF_BROADSIDE),
+                 "a sin-n pattern points at 90 degrees only");
+    EXPECT_STREQ(omnidir_status_text(OMNIDIR_PHI_NOT_COVERED),
+                 "the phi angles are not evenly spaced over one whole turn");
     EXPECT_STREQ(omnidir_version(), OMNIDIR_PROJECT_VERSION);
 }
 
@@ -279,6 +283,79 @@ TEST(LibraryFromText, TheRoomGivenIsNeverPassedAndTheCountTellsWhatIsNeeded) {
     EXPECT_EQ(count, 4294967294u);
     EXPECT_EQ(omnidir_from_text("", 0, nullptr, 0, &count, nullptr), OMNIDIR_OK);
     EXPECT_EQ(count, 0u);
+}
+
+TEST(LibraryExact, FamiliesAndFormulasByNameAndTheirStatuses) {
+    omnidir_family f{};
+    EXPECT_EQ(omnidir_family_named("gaussian", &f), OMNIDIR_OK);
+    EXPECT_EQ(f, OMNIDIR_FAMILY_GAUSSIAN);
+    EXPECT_EQ(omnidir_family_named("line", &f), OMNIDIR_OK);
+    EXPECT_EQ(f, OMNIDIR_FAMILY_LINE);
+    EXPECT_EQ(omnidir_family_named("cosine", &f), OMNIDIR_INVALID_ARGUMENT);
+    EXPECT_EQ(omnidir_family_named(nullptr, &f), OMNIDIR_INVALID_ARGUMENT);
+    omnidir_approximation a{};
+    EXPECT_EQ(omnidir_approximation_named("pencil-beam", &a), OMNIDIR_OK);
+    EXPECT_EQ(a, OMNIDIR_APPROXIMATION_PENCIL_BEAM);
+    EXPECT_EQ(omnidir_approximation_named("formula-101", &a), OMNIDIR_INVALID_ARGUMENT);
+
+    // sin^2, the short dipole: a half-power beamwidth of 90 degrees and D = 1.5.
+    double d = 0;
+    EXPECT_EQ(omnidir_exact(OMNIDIR_FAMILY_SIN_N, 90.0, 90.0, &d), OMNIDIR_OK);
+    EXPECT_NEAR(d, 10 * std::log10(1.5), 1e-9);
+    EXPECT_EQ(omnidir_exact(OMNIDIR_FAMILY_SIN_N, 90.0, 45.0, &d), OMNIDIR_SIN_N_OFF_BROADSIDE);
+    EXPECT_TRUE(std::isnan(d));
+    EXPECT_EQ(omnidir_exact(OMNIDIR_FAMILY_GAUSSIAN, 200.0, 90.0, &d), OMNIDIR_BEAMWIDTH_OUTSIDE);
+    EXPECT_EQ(omnidir_exact(static_cast<omnidir_family>(3), 30.0, 90.0, &d),
+              OMNIDIR_INVALID_ARGUMENT);
+    EXPECT_EQ(omnidir_approximation_db(OMNIDIR_APPROXIMATION_PENCIL_BEAM, 30.0, 90.0, &d),
+              OMNIDIR_OK);
+    EXPECT_NEAR(d, 10 * std::log10(41253.0 / (360.0 * 30.0)), 1e-9);
+
+    const double b[] = {30, 200, 60}, t[] = {90, 90, 0};
+    double out[3];
+    std::size_t first = 9;
+    EXPECT_EQ(omnidir_exact_n(OMNIDIR_FAMILY_GAUSSIAN, 3, b, t, out, &first),
+              OMNIDIR_BEAMWIDTH_OUTSIDE);
+    EXPECT_EQ(first, 1u);
+    EXPECT_FALSE(std::isnan(out[0]));
+    EXPECT_TRUE(std::isnan(out[1]) && std::isnan(out[2]));
+    EXPECT_EQ(omnidir_approximation_n(OMNIDIR_APPROXIMATION_SQUARE_ROOT, 3, b, t, out, &first),
+              OMNIDIR_BEAMWIDTH_OUTSIDE);
+    EXPECT_EQ(first, 1u);
+}
+
+TEST(LibraryPattern, ACutGivesItsDirectivityAndTheDialogsEstimateBesideIt) {
+    // sin^2 theta, linear, every degree: D = 1.5 within the trapezoid rule's error.
+    std::vector<double> angles, levels;
+    for (int i = 0; i <= 180; ++i) {
+        angles.push_back(i);
+        const double s = std::sin(i * 3.14159265358979323846 / 180);
+        levels.push_back(s * s);
+    }
+    omnidir_pattern_summary s{};
+    ASSERT_EQ(omnidir_pattern_cut(angles.size(), angles.data(), levels.data(),
+                                  OMNIDIR_ANGLES_ZENITH, OMNIDIR_LEVELS_LINEAR, &s),
+              OMNIDIR_OK);
+    EXPECT_NEAR(s.directivity, 1.5, 1e-3);
+    EXPECT_NEAR(s.beamwidth, 90.0, 1e-6);
+    EXPECT_EQ(s.peak_theta, 90.0);
+    float estimate = 0;
+    ASSERT_EQ(omnidir_estimate(s.estimate_beamwidth, s.estimate_theta, &estimate), OMNIDIR_OK);
+    EXPECT_EQ(bits(s.estimate_db), bits(estimate));
+    EXPECT_NEAR(s.error_db, static_cast<double>(s.estimate_db) - s.directivity_db, 1e-12);
+
+    // A point out of order is named by its index.
+    angles[50] = 10;
+    EXPECT_EQ(omnidir_pattern_cut(angles.size(), angles.data(), levels.data(),
+                                  OMNIDIR_ANGLES_ZENITH, OMNIDIR_LEVELS_LINEAR, &s),
+              OMNIDIR_ANGLES_NOT_INCREASING);
+    EXPECT_EQ(s.point, 50u);
+    EXPECT_EQ(omnidir_pattern_cut(2, angles.data(), levels.data(), OMNIDIR_ANGLES_ZENITH,
+                                  OMNIDIR_LEVELS_LINEAR, &s),
+              OMNIDIR_TOO_FEW_POINTS);
+    EXPECT_EQ(omnidir_pattern_cut(3, nullptr, levels.data(), OMNIDIR_ANGLES_ZENITH,
+                                  OMNIDIR_LEVELS_LINEAR, &s),
+              OMNIDIR_INVALID_ARGUMENT);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
  * The estimate of an omnidirectional (conical-beam) pattern from its beamwidth and the pointing
  * angle Theta, both in degrees, in dB: 10 log10(1 / sin Theta) + 10 log10(101 / (BW - 0.0027
  * BW^2)), computed exactly as the omnidir dialog computes it, so that a value has the bits the
- * dialog would print from. Every input and result is a single-precision float. Nothing here
- * prints, exits or allocates; every failure is a status returned to the caller. The functions
- * keep no state and may be called from any number of threads at once. */
+ * dialog would print from; every input and result of the estimate is a single-precision float.
+ * Nothing here prints, exits or allocates; every failure is a status returned to the caller. The
+ * functions keep no state and may be called from any number of threads at once. */
 #ifndef OMNIDIR_OMNIDIR_H
 #define OMNIDIR_OMNIDIR_H
 
@@ -25,19 +25,40 @@ extern "C" {
  * the run; the library returns them and goes on. */
 typedef enum omnidir_status {
     OMNIDIR_OK = 0,
-    OMNIDIR_SIN_DOMAIN = 1,       /* "sin: DOMAIN error": Theta infinite or not a number */
-    OMNIDIR_SIN_SING = 2,         /* "sin: SING error" (never produced by the estimate) */
-    OMNIDIR_LOG10_DOMAIN = 3,     /* "log10: DOMAIN error": Theta whose sine is negative, a
-                                     beamwidth below 0 or above 370.3703, or not a number */
-    OMNIDIR_LOG10_SING = 4,       /* "log10: SING error" */
-    OMNIDIR_INFINITE = 5,         /* the estimate is infinite: a beamwidth or Theta of zero */
-    OMNIDIR_OUT_OF_REACH = 6,     /* inverse: no beamwidth up to the formula's minimum gives it */
-    OMNIDIR_SYNTAX_ERROR = 7,     /* text: "list-directed I/O syntax error" */
-    OMNIDIR_CONVERSION_ERROR = 8, /* text: "input conversion error" (out of range, a string) */
-    OMNIDIR_NULL_VALUE = 9,       /* text: a position without a value, such as ",45" or "2*" */
-    OMNIDIR_UNFINISHED = 10,      /* text: a quoted string or a pair still open at its end */
-    OMNIDIR_TOO_MANY_VALUES = 11, /* text: more values than the room given */
-    OMNIDIR_INVALID_ARGUMENT = 12 /* a null pointer where a value must go or come from */
+    OMNIDIR_SIN_DOMAIN = 1,        /* "sin: DOMAIN error": Theta infinite or not a number */
+    OMNIDIR_SIN_SING = 2,          /* "sin: SING error" (never produced by the estimate) */
+    OMNIDIR_LOG10_DOMAIN = 3,      /* "log10: DOMAIN error": Theta whose sine is negative, a
+                                      beamwidth below 0 or above 370.3703, or not a number */
+    OMNIDIR_LOG10_SING = 4,        /* "log10: SING error" */
+    OMNIDIR_INFINITE = 5,          /* the estimate is infinite: a beamwidth or Theta of zero */
+    OMNIDIR_OUT_OF_REACH = 6,      /* inverse: no beamwidth up to the formula's minimum gives it */
+    OMNIDIR_SYNTAX_ERROR = 7,      /* text: "list-directed I/O syntax error" */
+    OMNIDIR_CONVERSION_ERROR = 8,  /* text: "input conversion error" (out of range, a string) */
+    OMNIDIR_NULL_VALUE = 9,        /* text: a position without a value, such as ",45" or "2*" */
+    OMNIDIR_UNFINISHED = 10,       /* text: a quoted string or a pair still open at its end */
+    OMNIDIR_TOO_MANY_VALUES = 11,  /* text: more values than the room given */
+    OMNIDIR_INVALID_ARGUMENT = 12, /* a null pointer where a value must go or come from, or a
+                                      family, formula or convention that is none */
+    /* The exact directivities, the other estimates and the measured patterns. */
+    OMNIDIR_BEAMWIDTH_OUTSIDE = 13,     /* the beamwidth is not strictly between 0 and 180 */
+    OMNIDIR_THETA_OUTSIDE = 14,         /* Theta is not strictly between 0 and 180 */
+    OMNIDIR_SIN_N_OFF_BROADSIDE = 15,   /* a sin-n pattern points at 90 degrees only */
+    OMNIDIR_LINE_BEAM_TOO_WIDE = 16,    /* no line source gives this beamwidth at this Theta */
+    OMNIDIR_NOT_FINITE = 17,            /* a value is infinite or not a number */
+    OMNIDIR_OUTSIDE_APPROXIMATION = 18, /* the formula is not defined at this beamwidth */
+    OMNIDIR_NO_CONVERGENCE = 19,        /* the integral did not reach its tolerance */
+    OMNIDIR_ESTIMATE_MATH_ERROR = 20,   /* the estimate at a pattern's beamwidth and peak failed */
+    OMNIDIR_TOO_FEW_POINTS = 21,        /* a pattern of fewer than three angles */
+    OMNIDIR_ANGLES_NOT_INCREASING = 22, /* an angle is not above the one before it */
+    OMNIDIR_RANGE_NOT_COVERED = 23,     /* the angles do not run from one pole to the other */
+    OMNIDIR_LEVEL_NOT_FINITE = 24,      /* a level is infinite or not a number */
+    OMNIDIR_LEVEL_NEGATIVE = 25,        /* a linear level below zero */
+    OMNIDIR_NO_PEAK = 26,               /* every level is zero */
+    OMNIDIR_NO_HALF_POWER_BEFORE = 27,  /* no half-power point between the peak and theta 0 */
+    OMNIDIR_NO_HALF_POWER_AFTER = 28,   /* no half-power point between the peak and theta 180 */
+    OMNIDIR_LOBE_ACROSS_ENDS = 29,      /* the main lobe runs across the table's ends */
+    OMNIDIR_GRID_NOT_REGULAR = 30,      /* a theta-phi grid that is not every theta at every phi */
+    OMNIDIR_PHI_NOT_COVERED = 31        /* the phi angles do not make a regular turn */
 } omnidir_status;
 
 /* The library's version, such as "1.1.1". */
@@ -90,6 +111,87 @@ OMNIDIR_API omnidir_status omnidir_inverse_n(size_t count, const float* directiv
  * error_at may be NULL. */
 OMNIDIR_API omnidir_status omnidir_from_text(const char* text, size_t length, float* values,
                                              size_t capacity, size_t* count, size_t* error_at);
+
+/* Beside the estimate: the exact directivity D = 4 pi Umax / (the integral of U over the sphere)
+ * of three pattern families, each fixed by its half-power beamwidth and Theta, and four other
+ * well-known estimates, all in double precision (as omnidir-table --exact and --approximation
+ * compute them). */
+typedef enum omnidir_family {
+    OMNIDIR_FAMILY_SIN_N = 0,    /* "sin-n": U = sin^n(theta), pointing at 90 degrees */
+    OMNIDIR_FAMILY_GAUSSIAN = 1, /* "gaussian": a Gaussian beam in theta about Theta */
+    OMNIDIR_FAMILY_LINE = 2      /* "line": a uniform line source along the axis, scanned */
+} omnidir_family;
+
+typedef enum omnidir_approximation {
+    OMNIDIR_APPROXIMATION_FORMULA_101_5 = 0, /* "formula-101.5" */
+    OMNIDIR_APPROXIMATION_SQUARE_ROOT = 1,   /* "square-root" */
+    OMNIDIR_APPROXIMATION_UNIFORM_BAND = 2,  /* "uniform-band" */
+    OMNIDIR_APPROXIMATION_PENCIL_BEAM = 3    /* "pencil-beam" */
+} omnidir_approximation;
+
+/* A family or a formula by its name, as omnidir-table takes it: OMNIDIR_OK, or
+ * OMNIDIR_INVALID_ARGUMENT for a name that is none (or a null pointer). */
+OMNIDIR_API omnidir_status omnidir_family_named(const char* name, omnidir_family* family);
+OMNIDIR_API omnidir_status omnidir_approximation_named(const char* name,
+                                                       omnidir_approximation* approximation);
+
+/* The exact directivity in dB of the family's pattern with this half-power beamwidth, pointing
+ * at Theta (degrees from the axis), into *directivity_db; a quiet NaN with any other status than
+ * OMNIDIR_OK (the beamwidth or Theta outside 0 to 180, a sin-n Theta other than 90, ...). */
+OMNIDIR_API omnidir_status omnidir_exact(omnidir_family family, double beamwidth, double theta,
+                                         double* directivity_db);
+OMNIDIR_API omnidir_status omnidir_exact_n(omnidir_family family, size_t count,
+                                           const double* beamwidth, const double* theta,
+                                           double* directivity_db, size_t* first_failure);
+
+/* Another estimate in dB at this beamwidth and Theta: the formula's beamwidth term plus the aiming
+ * term 10 log10(1 / sin Theta), or a quiet NaN with its status. */
+OMNIDIR_API omnidir_status omnidir_approximation_db(omnidir_approximation approximation,
+                                                    double beamwidth, double theta,
+                                                    double* directivity_db);
+OMNIDIR_API omnidir_status omnidir_approximation_n(omnidir_approximation approximation,
+                                                   size_t count, const double* beamwidth,
+                                                   const double* theta, double* directivity_db,
+                                                   size_t* first_failure);
+
+/* A measured pattern, as omnidir-table --pattern reads it: its peak, its half-power beamwidth,
+ * its exact directivity, and the dialog's estimate at that beamwidth and peak beside it. */
+typedef enum omnidir_angles {
+    OMNIDIR_ANGLES_ZENITH = 0,   /* theta from the axis, 0 to 180 degrees */
+    OMNIDIR_ANGLES_ELEVATION = 1 /* elevation above the horizon, -90 to 90 degrees */
+} omnidir_angles;
+
+typedef enum omnidir_levels {
+    OMNIDIR_LEVELS_DB = 0,    /* 10 log10 of the radiation intensity, any reference */
+    OMNIDIR_LEVELS_LINEAR = 1 /* the radiation intensity (power), never negative */
+} omnidir_levels;
+
+typedef struct omnidir_pattern_summary {
+    size_t point;             /* with a status about one point, its index; else 0 */
+    double peak_theta;        /* the peak's angle from the axis, degrees */
+    double beamwidth;         /* between the half-power crossings, degrees */
+    double directivity;       /* the exact directivity, a ratio */
+    double directivity_db;    /* the same in dB */
+    float estimate_beamwidth; /* the beamwidth and peak as the dialog takes them (float32) */
+    float estimate_theta;
+    float estimate_db;    /* the dialog's estimate for them */
+    double error_db;      /* the estimate less the exact directivity */
+    double phi_spread_db; /* a grid: the spread of the peaks over phi; a cut: 0 */
+} omnidir_pattern_summary;
+
+/* An elevation cut: angles[i] and levels[i] a point, the angles increasing from one pole to the
+ * other, at least three points. */
+OMNIDIR_API omnidir_status omnidir_pattern_cut(size_t count, const double* angles,
+                                               const double* levels, omnidir_angles angles_as,
+                                               omnidir_levels levels_as,
+                                               omnidir_pattern_summary* summary);
+
+/* A theta-phi grid: thetas[i], phis[i], levels[i] a point, every theta at every phi, in either
+ * order, the phis evenly spaced over one turn. */
+OMNIDIR_API omnidir_status omnidir_pattern_grid(size_t count, const double* thetas,
+                                                const double* phis, const double* levels,
+                                                omnidir_angles angles_as, omnidir_levels levels_as,
+                                                omnidir_pattern_summary* summary);
 
 #ifdef __cplusplus
 }

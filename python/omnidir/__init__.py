@@ -29,6 +29,7 @@ compute at the same time.
 """
 
 import math as _math
+import typing as _typing
 import warnings as _warnings
 
 import numpy as _np
@@ -37,7 +38,12 @@ from . import _omnidir
 
 __version__ = _omnidir.library_version()
 
-__all__ = ["estimate", "inverse", "from_text", "MathError", "TextError", "__version__"]
+__all__ = ["estimate", "inverse", "exact", "approximation", "pattern", "from_text", "MathError",
+           "TextError", "PatternError", "PatternSummary", "FAMILIES", "APPROXIMATIONS",
+           "__version__"]
+
+FAMILIES = ("sin-n", "gaussian", "line")
+APPROXIMATIONS = ("formula-101.5", "square-root", "uniform-band", "pencil-beam")
 
 _ERRORS = ("warn", "raise", "ignore")
 
@@ -145,21 +151,26 @@ def _check_errors(errors):
         raise ValueError(f"errors must be one of {', '.join(map(repr, _ERRORS))}, not {errors!r}")
 
 
-def _pairs(function, loop, first_name, first, second_name, second, errors):
+def _pairs(function, loop, first_name, first, second_name, second, errors, wide=None):
+    # wide: the inputs go to the loop as float64 (each still rounded to float32 first) and it
+    # gives float64, which is kept for "exact" and rounded to float32 for "approximation".
     _check_errors(errors)
     a = _as_float32(first, first_name)
     b = _as_float32(second, second_name)
     a, b = _np.broadcast_arrays(a, b)
     shape = a.shape
-    flat_a = _np.ascontiguousarray(a).reshape(-1)
-    flat_b = _np.ascontiguousarray(b).reshape(-1)
-    out = _np.empty(shape, dtype=_np.float32)
+    work = _np.float32 if wide is None else _np.float64
+    flat_a = _np.ascontiguousarray(a, dtype=work).reshape(-1)
+    flat_b = _np.ascontiguousarray(b, dtype=work).reshape(-1)
+    out = _np.empty(shape, dtype=work)
     status, index = loop(flat_a, flat_b, out.reshape(-1))
+    if wide is not None and wide != work:
+        out = out.astype(wide)
     if status != _omnidir.OK and errors != "ignore":
         failed = int(_np.count_nonzero(~_np.isfinite(out)))
         where = tuple(int(i) for i in _np.unravel_index(index, shape)) if shape else ()
         reason = _omnidir.status_text(status)
-        inputs = {first_name: flat_a[index], second_name: flat_b[index]}
+        inputs = {first_name: _np.float32(flat_a[index]), second_name: _np.float32(flat_b[index])}
         if errors == "raise":
             raise MathError(function, where, reason, _omnidir.math_error_number(status), inputs,
                             failed)
@@ -202,6 +213,116 @@ def inverse(directivity, theta, *, errors="warn"):
     """
     return _pairs("inverse", _omnidir.inverse_into, "directivity", directivity, "theta", theta,
                   errors)
+
+
+def exact(family, beamwidth, theta, *, errors="warn"):
+    """The exact directivity in dB, float64, of a pattern family with this half-power beamwidth
+    pointing at Theta (degrees from the axis), as omnidir-table --exact computes it.
+
+    `family` is "sin-n" (U = sin^n theta, pointing at 90 degrees only), "gaussian" (a Gaussian
+    beam in theta about Theta) or "line" (a uniform line source along the axis, scanned to
+    Theta): D = 4 pi Umax / (the integral of U over the sphere). The beamwidth and Theta are
+    rounded to float32 as the estimate's are, so that exact(f, b, t) sits beside estimate(b, t)
+    for the same pair. A pair the family cannot take (a beamwidth or Theta outside 0 to 180, a
+    sin-n Theta other than 90, a line-source beamwidth too wide for Theta) is a NaN, with the
+    warning or the MathError of estimate().
+
+    >>> round(float(omnidir.exact("sin-n", 90, 90)), 6)  # sin^2, a short dipole: D = 1.5
+    1.760913
+    """
+    _check_family(family, FAMILIES, "pattern family")
+    return _pairs("exact", lambda a, b, out: _omnidir.exact_into(family, a, b, out),
+                  "beamwidth", beamwidth, "theta", theta, errors, wide=_np.float64)
+
+
+def approximation(name, beamwidth, theta, *, errors="warn"):
+    """Another well-known estimate in dB, float32, as omnidir-table --approximation gives it.
+
+    `name` is "formula-101.5", "square-root", "uniform-band" or "pencil-beam": the formula's
+    beamwidth term plus the aiming term 10 log10(1/sin Theta), computed in double precision and
+    rounded once to float32. Inputs as for estimate(); a beamwidth or Theta outside 0 to 180, or
+    outside the formula's own domain, is a NaN with the warning or the MathError.
+    """
+    _check_family(name, APPROXIMATIONS, "approximation")
+    return _pairs("approximation", lambda a, b, out: _omnidir.approximation_into(name, a, b, out),
+                  "beamwidth", beamwidth, "theta", theta, errors, wide=_np.float32)
+
+
+def _check_family(name, names, what):
+    if name not in names:
+        raise ValueError(f"no {what} is named {name!r}: {', '.join(names)}")
+
+
+class PatternSummary(_typing.NamedTuple):
+    """A measured pattern's numbers, as omnidir-table --pattern prints them: angles in degrees
+    from the axis, directivities in dB but ``directivity`` (a ratio); the estimate's beamwidth,
+    Theta and value are the dialog's float32."""
+
+    peak_theta: float
+    beamwidth: float
+    directivity: float
+    directivity_db: float
+    estimate_beamwidth: _np.float32
+    estimate_theta: _np.float32
+    estimate_db: _np.float32
+    error_db: float
+    phi_spread_db: float
+
+
+class PatternError(ValueError):
+    """A measured pattern that gives no summary: ``reason`` in omnidir-table's words, ``point``
+    the index of the point it is about (None when it is about the whole table)."""
+
+    def __init__(self, reason, point):
+        self.reason = reason
+        self.point = point
+        super().__init__(reason if point is None else f"point {point}: {reason}")
+
+
+_POINT_STATUSES = ("the angles are not increasing", "a level is infinite or not a number",
+                   "a linear level is negative", "a value is infinite or not a number")
+
+
+def pattern(angles, levels, *, phi=None, convention="zenith", scale="db"):
+    """The summary of a measured pattern, an elevation cut or a theta-phi grid, as
+    omnidir-table --pattern computes it: its peak, its half-power beamwidth, its exact
+    directivity (the trapezoid rule over the table), and the dialog's estimate at that beamwidth
+    and peak beside it, with the estimate's error.
+
+    A cut is `angles` and `levels` of one size, the angles increasing from one pole to the
+    other; a grid adds `phi`, every theta at every phi, the phis evenly spaced over one turn.
+    `convention` is "zenith" (theta from the axis, 0 to 180) or "elevation" (-90 to 90),
+    `scale` "db" or "linear" (power). The values are used as float64; a table that gives no
+    summary raises PatternError.
+
+    >>> theta = numpy.linspace(0, 180, 181)
+    >>> s = omnidir.pattern(theta, numpy.sin(numpy.radians(theta)) ** 2, scale="linear")
+    >>> round(s.directivity, 4), round(s.beamwidth, 3), f"{s.estimate_db:.2f}"
+    (1.5, 90.0, '1.71')
+    """
+    if convention not in ("zenith", "elevation"):
+        raise ValueError(f"convention must be 'zenith' or 'elevation', not {convention!r}")
+    if scale not in ("db", "linear"):
+        raise ValueError(f"scale must be 'db' or 'linear', not {scale!r}")
+
+    def column(values, name):
+        a = _np.asarray(values)
+        if a.dtype.kind not in "fiu":
+            raise TypeError(f"{name}: an array of {a.dtype} is not an array of real numbers")
+        return _np.ascontiguousarray(a, dtype=_np.float64).reshape(-1)
+
+    a = column(angles, "angles")
+    l = column(levels, "levels")
+    p = None if phi is None else column(phi, "phi")
+    status, fields = _omnidir.pattern_summary(a, p, l, convention == "elevation", scale == "linear")
+    if status != _omnidir.OK:
+        reason = _omnidir.status_text(status)
+        point = fields["point"] if fields["point"] != 0 or reason in _POINT_STATUSES else None
+        raise PatternError(reason, point)
+    del fields["point"]
+    for name in ("estimate_beamwidth", "estimate_theta", "estimate_db"):
+        fields[name] = _np.float32(fields[name])
+    return PatternSummary(**fields)
 
 
 def _text_values(text):

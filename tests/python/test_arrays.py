@@ -140,5 +140,5 @@ def test_two_threads_compute_at_once_without_the_lock():
 
 
 def test_the_docstrings_examples():
-    failures, tried = doctest.testmod(omnidir, extraglobs={"omnidir": omnidir})
+    failures, tried = doctest.testmod(omnidir, extraglobs={"omnidir": omnidir, "numpy": np})
     assert tried >= 4 and failures == 0
