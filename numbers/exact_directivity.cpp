@@ -40,6 +40,11 @@ exact_outcome from_integral(double integral, double parameter) {
         return o;
     }
     o.directivity = 2.0 / integral;
+    if (!std::isfinite(o.directivity)) {
+        // A beam so narrow that its integral is below the doubles' range.
+        o.status = exact_status::not_finite;
+        return o;
+    }
     o.directivity_db = 10.0 * std::log10(o.directivity);
     return o;
 }
@@ -198,6 +203,10 @@ exact_outcome sin_n_directivity(double n, exact_method method) {
     exact_outcome o;
     o.parameter = n;
     o.directivity = 2.0 * gamma_half_ratio(m) / std::sqrt(k_pi);
+    if (!std::isfinite(o.directivity)) {
+        o.status = exact_status::not_finite;
+        return o;
+    }
     o.directivity_db = 10.0 * std::log10(o.directivity);
     return o;
 }

@@ -183,6 +183,10 @@ TEST(ExactDirectivity, RowStatuses) {
         {pattern_family::line, 60, 41.5, exact_status::ok},
         {pattern_family::line, NAN, 30, exact_status::not_finite},
         {pattern_family::gaussian, 30, INFINITY, exact_status::not_finite},
+        // A ring so narrow at the pole that its integral is below the doubles (found by the
+        // fuzzer): a status, not an infinite directivity.
+        {pattern_family::gaussian, 9.6492323203988119e-153, 1.5335797646912293e-320,
+         exact_status::not_finite},
     };
     for (const row& r : rows)
         EXPECT_EQ(exact_directivity(r.f, r.beamwidth, r.theta).status, r.expected)

@@ -1,6 +1,7 @@
 // The table tool's rows: numbers as the dialog's renderer prints them, and each format's bytes.
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -287,6 +288,43 @@ TEST(OutputFormats, FormatNames) {
     EXPECT_EQ(output_format_named("table"), output_format::table);
     EXPECT_EQ(output_format_named("json"), output_format::json);
     EXPECT_FALSE(output_format_named("CSV"));
+}
+
+// The exact directivities and the other estimates are doubles: correctly rounded at the
+// decimals asked for, a zero without its sign, and what is not finite as a word that JSON
+// writes as null.
+TEST(OutputFormats, DoublesRoundedAtTheDecimalsAskedFor) {
+    struct rendering {
+        double value;
+        int digits;
+        const char* text;
+    };
+    const rendering table[] = {
+        {5.681471, 2, "5.68"},
+        {-0.0427, 2, "-0.04"},
+        {-0.004, 2, "0.00"},
+        {-0.0, 3, "0.000"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {-0.4, 0, "0"},
+        {0.12345678951, 9, "0.123456790"},
+        {1e20, 1, "100000000000000000000.0"},
+        {HUGE_VAL, 2, "inf"},
+        {-HUGE_VAL, 2, "-inf"},
+        {NAN, 2, "nan"},
+    };
+    for (const rendering& r : table)
+        EXPECT_EQ(rendered_double(r.value, r.digits), r.text) << r.value << " " << r.digits;
+    output_sink sink;
+    row_writer w(sink, output_format::json, 2);
+    w.set_extra_columns({"exact_db", "phi_spread_db"});
+    w.begin();
+    const std::vector<std::string> extras = {"5.68", "inf"};
+    w.row(30, 90, 5.64f, nullptr, &extras);
+    w.end();
+    EXPECT_EQ(sink.take(), "[\n  {\"beamwidth_deg\": 30.00, \"theta_deg\": 90.00, "
+                           "\"directivity_db\": 5.64, \"exact_db\": 5.68, "
+                           "\"phi_spread_db\": null}\n]\n");
 }
 
 } // namespace
