@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include "numbers/directivity.h"
@@ -22,8 +20,8 @@ namespace {
 
 using namespace omnidir;
 
-float at(std::uint32_t bits) {
-    return std::bit_cast<float>(bits);
+float at_bits(std::uint32_t b) {
+    return std::bit_cast<float>(b);
 }
 std::uint32_t bits(float v) {
     return std::bit_cast<std::uint32_t>(v);
@@ -48,13 +46,13 @@ std::uint32_t result_bits(const estimate_outcome& o) {
 }
 
 void estimate_line(const char* family, std::uint32_t b, std::uint32_t t) {
-    const estimate_outcome o = estimate_directivity(at(b), at(t), k_degrees_to_radians);
+    const estimate_outcome o = estimate_directivity(at_bits(b), at_bits(t), k_degrees_to_radians);
     std::printf("estimate %s %08" PRIX32 " %08" PRIX32 " %08" PRIX32 " %s\n", family, b, t,
                 result_bits(o), status_name(o));
 }
 
 void inverse_line(const char* family, std::uint32_t d, std::uint32_t t) {
-    const inverse_outcome o = find_beamwidth(at(d), at(t), k_degrees_to_radians);
+    const inverse_outcome o = find_beamwidth(at_bits(d), at_bits(t), k_degrees_to_radians);
     const char* name = "ok";
     std::uint32_t out = bits(o.beamwidth);
     switch (o.kind) {
@@ -162,25 +160,24 @@ int main(int argc, char** argv) {
     for (const auto& p : largest)
         estimate_line("largest", p[0], p[1]);
 
-    // The kept pairs, each with the first Theta of its aiming term.
-    std::stringstream kept_text;
-    kept_text << kept_source.rdbuf();
-    const std::string text = kept_text.str();
-    const std::regex kept_row(
-        R"(\{0x([0-9A-F]{8})u, 0x([0-9A-F]{8})u, 0x([0-9A-F]{8})u\}.*\(Theta 0x([0-9A-F]{8})\))");
+    // The kept pairs, each with the first Theta of its aiming term: the rows of the table, as
+    // "{0xBEAMWIDTHu, 0xAIMINGu, 0xESTIMATEu}, // ... (Theta 0xTHETA)".
     int kept_rows = 0;
-    for (std::sregex_iterator it(text.begin(), text.end(), kept_row), end; it != end; ++it) {
-        const auto hex = [&](int i) {
-            return static_cast<std::uint32_t>(std::stoul((*it)[i].str(), nullptr, 16));
-        };
+    for (std::string line; std::getline(kept_source, line);) {
+        unsigned b = 0, aiming = 0, kept = 0, theta = 0;
+        const std::size_t at = line.find("(Theta 0x");
+        if (at == std::string::npos ||
+            std::sscanf(line.c_str(), " {0x%8Xu, 0x%8Xu, 0x%8Xu}", &b, &aiming, &kept) != 3 ||
+            std::sscanf(line.c_str() + at, "(Theta 0x%8X)", &theta) != 1)
+            continue;
         const estimate_outcome o =
-            estimate_directivity(at(hex(1)), at(hex(4)), k_degrees_to_radians);
-        if (o.error || bits(o.value) != hex(3)) {
-            std::fprintf(stderr, "write_vectors: the kept row %08X %08X does not give %08X\n",
-                         hex(1), hex(2), hex(3));
+            estimate_directivity(at_bits(b), at_bits(theta), k_degrees_to_radians);
+        if (o.error || bits(o.value) != kept) {
+            std::fprintf(stderr, "write_vectors: the kept row %08X %08X does not give %08X\n", b,
+                         aiming, kept);
             return 1;
         }
-        estimate_line("kept", hex(1), hex(4));
+        estimate_line("kept", b, theta);
         ++kept_rows;
     }
     if (kept_rows == 0) {
