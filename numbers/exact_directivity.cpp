@@ -6,8 +6,8 @@
 //   D = 2 Gamma(m + 1/2) / (sqrt(pi) Gamma(m)) with m = n/2 + 1.
 // - line: with c = cos(theta), I = (1/X) [G(X (1 - cos Theta)) + G(X (1 + cos Theta))], where
 //   G(v) = integral from 0 to v of sinc^2 = Si(2v) - sin^2(v)/v, so D = 2X / (G(..) + G(..)).
-// - gaussian: no closed form in real functions; the tanh-sinh rule on either side of the peak,
-//   where its nodes crowd.
+// - gaussian: the Gaussian integral over the whole line in closed form, plus the two tails
+//   beyond the poles, by quadrature, for a ring wide enough or near enough a pole to reach them.
 #include "numbers/exact_directivity.h"
 
 #include <algorithm>
@@ -26,6 +26,8 @@ constexpr double k_radians_per_degree = k_pi / 180.0;
 constexpr double k_tolerance = 1e-14;
 // The exponent a (theta - Theta)^2 past which the Gaussian ring is left out.
 constexpr double k_gaussian_reach = 60.0;
+// A part of an integral this far below the whole does not change its double.
+constexpr double k_negligible_tail = 1e-17;
 
 // sin of an angle in [0, pi], taken from the nearer pole: exactly 0 at both.
 double sine_from_pole(double theta) {
@@ -77,18 +79,37 @@ exact_outcome gaussian_directivity(double a, double theta_deg, exact_method meth
             return failed(q.status);
         return from_integral(q.value, a);
     }
-    // Beyond exp(-60) of the peak the ring adds less than 1e-25 of the integral: the rule's
-    // nodes go where the ring is.
-    const double reach = std::sqrt(k_gaussian_reach / a);
-    const double lo = std::max(0.0, centre - reach);
-    const double hi = std::min(k_pi, centre + reach);
-    const quadrature_result below = integrate_double_exponential(u, lo, centre, k_tolerance);
-    const quadrature_result above = integrate_double_exponential(u, centre, hi, k_tolerance);
-    if (below.status != exact_status::ok)
-        return failed(below.status);
-    if (above.status != exact_status::ok)
-        return failed(above.status);
-    return from_integral(below.value + above.value, a);
+    // The ring over the whole line is a Gaussian integral in closed form,
+    //   integral of exp(-a (t - Theta)^2) sin t dt = sqrt(pi/a) exp(-1/(4a)) sin Theta,
+    // and the parts beyond the poles that the pattern cuts off come back as two tails,
+    //   tail(c) = integral from 0 to infinity of exp(-a (s + c)^2) sin s ds,
+    // with c = Theta (beyond 0) and c = pi - Theta (beyond pi): the integral over [0, pi] is
+    // the whole line's plus both (sin is negative just past either pole, so they add, with no
+    // cancellation). |tail(c)| <= sqrt(pi/a) exp(-a c^2) / 2: a tail below 1e-17 of the whole
+    // is left out, which for every beam not reaching a pole leaves the closed form alone.
+    const double spread = std::sqrt(k_pi / a);
+    const double whole = spread * std::exp(-0.25 / a) * sine_from_pole(centre);
+    double integral = whole;
+    for (const double c : {centre, k_pi - centre}) {
+        const double bound = 0.5 * spread * std::exp(-a * c * c);
+        if (bound <= k_negligible_tail * whole)
+            continue;
+        // Past exp(-60) of its start the tail adds less than 1e-25 of itself.
+        const double end = std::sqrt(k_gaussian_reach / a) - c;
+        if (!(end > 0))
+            continue;
+        auto tail = [a, c](double t) {
+            const double v = t + c;
+            return std::exp(-a * v * v) * std::sin(t);
+        };
+        // Its error need only be small against the whole, and the tail is at most `bound`.
+        const double tolerance = std::min(1e-3, k_tolerance * std::max(1.0, whole / bound));
+        const quadrature_result q = integrate_adaptive(tail, 0.0, end, tolerance);
+        if (q.status != exact_status::ok)
+            return failed(q.status);
+        integral += q.value;
+    }
+    return from_integral(integral, a);
 }
 
 // G(v) = integral from 0 to v of (sin t / t)^2 dt, v >= 0.

@@ -26,8 +26,8 @@ std::optional<pattern_family> pattern_family_named(std::string_view name);
 std::string_view pattern_family_name(pattern_family f);
 
 enum class exact_method : std::uint8_t {
-    closed_form, // sin-n: the Beta function; line: the sine integral; gaussian: a
-                 // double-exponential rule split at the peak
+    closed_form, // sin-n: the Beta function; line: the sine integral; gaussian: the Gaussian
+                 // integral, with the tails beyond the poles by quadrature where they count
     quadrature,  // the adaptive Gauss-Kronrod rule of numbers/adaptive_quadrature.h
 };
 

@@ -179,6 +179,31 @@ def pdf_plot(table, work, name, args, curves, points, thetas, title=TITLE):
     check_image(name, prefix + ".png", (800, 500), curves)
 
 
+def exact_plot(table, work):
+    """With --exact each Theta's exact curve follows its estimate: its colour, thinner, in a dash
+    pattern no estimate has, through as many points; the legend names the family."""
+    name = "exact.svg"
+    svg = os.path.join(work, name)
+    run(table, name, ["-b", "5:170:5", "-t", "30,90", "--exact", "gaussian"], svg, 2, 34)
+    root = ET.parse(svg).getroot()
+    lines = root.findall(".//" + SVG + "polyline")
+    check(len(lines) == 4, "%s: %d curves drawn, 4 wanted" % (name, len(lines)))
+    if len(lines) == 4:
+        for estimate, exact in ((lines[0], lines[1]), (lines[2], lines[3])):
+            check(exact.get("stroke") == estimate.get("stroke"),
+                  "%s: the exact curve in its estimate's colour" % name)
+            check(float(exact.get("stroke-width")) < float(estimate.get("stroke-width")),
+                  "%s: the exact curve thinner" % name)
+            check(exact.get("stroke-dasharray") not in
+                  (lines[0].get("stroke-dasharray"), lines[2].get("stroke-dasharray")),
+                  "%s: the exact curve's dashes its own" % name)
+            check(len(exact.get("points").split()) == 34, "%s: points of an exact curve" % name)
+    texts = ["".join(t.itertext()) for t in root.iter(SVG + "text")]
+    check("exact" in texts and "gaussian" in texts, "%s: the legend names the family" % name)
+    lint = subprocess.run(["xmllint", "--noout", svg], capture_output=True)
+    check(lint.returncode == 0 and lint.stderr == b"", "%s: xmllint: %r" % (name, lint.stderr))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--table", required=True)
@@ -210,6 +235,7 @@ def main():
         for outside in ["140", "180", "14", "-4"]:
             check(outside not in texts, "limited.svg: no tick label %r" % outside)
         pdf_plot(table, work, "limited", limited, 4, 36, thetas, title)
+        exact_plot(table, work)
     print("%d checks failed" % len(failures) if failures else "plots well-formed and drawn")
     return 1 if failures else 0
 
