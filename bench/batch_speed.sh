@@ -19,6 +19,8 @@
 # Settings from the environment: PAIRS (1000000), RUNS (5), LONG_MB (100), LONG_RUNS (3),
 # STRACE_PAIRS (20000: the calls per line do not depend on the length, and a traced call is slow),
 # FORMAT (integers: "30 90"; decimals: "30.25 90.50", as values are copied from a log file),
+# OUTPUT (where standard output goes in the batch runs: null, /dev/null, by default; file, a
+# regular file in the working directory, as `omnidir < pipe > file` writes it),
 # SECTIONS (the parts to run, of "batch startup instructions"; all by default), TITLE,
 # STARTUP_RUNS (1000), STARTUP_ROUNDS (10), CG_PAIRS (200000), CG_TOP (8 functions), and PIN
 # (a processor list for taskset: the whole script runs there, so a loaded machine slows every
@@ -44,6 +46,7 @@ long_mb=${LONG_MB:-100}
 long_runs=${LONG_RUNS:-3}
 strace_pairs=${STRACE_PAIRS:-20000}
 format=${FORMAT:-integers}
+output=${OUTPUT:-null}
 sections=${SECTIONS:-batch startup instructions}
 title=${TITLE:-}
 startup_runs=${STARTUP_RUNS:-1000}
@@ -185,6 +188,11 @@ pairs_text > pairs.txt
 { printf 'n\n'; head -n "$strace_pairs" pairs.txt; printf '0 0\n'; } > traced_nolog.txt
 rm pairs.txt
 declare -A lines=([log]=$((pairs + 3)) [nolog]=$((pairs + 2)))
+case $output in
+null) out_file=/dev/null ;;
+file) out_file=$work/out.txt ;;
+*) echo "batch_speed: OUTPUT is null or file" >&2; exit 2 ;;
+esac
 declare -A traced_lines=([log]=$((strace_pairs + 3)) [nolog]=$((strace_pairs + 2)))
 # The long line: blanks, then the pair, so that the whole line is scanned; then the stop.
 {
@@ -197,11 +205,11 @@ long_bytes=$((long_mb * 1000000 + 6))
 # run NAME INPUT HOW: one timed run of executable NAME; prints "elapsed user peak_kb status".
 run() {
     local e=${path[$1]} input=$2 how=$3
-    rm -f log.txt
+    rm -f log.txt out.txt
     if [ "$how" = file ]; then
-        /usr/bin/time -o time.txt -f '%e %U %M %x' "$e" < "$input" > /dev/null 2> /dev/null
+        /usr/bin/time -o time.txt -f '%e %U %M %x' "$e" < "$input" > "$out_file" 2> /dev/null
     else
-        cat "$input" | /usr/bin/time -o time.txt -f '%e %U %M %x' "$e" > /dev/null 2> /dev/null
+        cat "$input" | /usr/bin/time -o time.txt -f '%e %U %M %x' "$e" > "$out_file" 2> /dev/null
     fi
     tail -n 1 time.txt
 }
@@ -209,11 +217,11 @@ run() {
 # calls NAME INPUT HOW: system calls of the executable alone by kind, "kind count" lines.
 calls() {
     local e=${path[$1]} input=$2 how=$3
-    rm -f log.txt
+    rm -f log.txt out.txt
     if [ "$how" = file ]; then
-        strace -c -f -o strace.txt "$e" < "$input" > /dev/null 2> /dev/null
+        strace -c -f -o strace.txt "$e" < "$input" > "$out_file" 2> /dev/null
     else
-        cat "$input" | strace -c -f -o strace.txt "$e" > /dev/null 2> /dev/null
+        cat "$input" | strace -c -f -o strace.txt "$e" > "$out_file" 2> /dev/null
     fi
     # The rows: "% time seconds usecs/call calls [errors] syscall"; the errors column may be
     # empty, so the count is the fourth field and the name the last.
@@ -244,8 +252,8 @@ for name in "${names[@]}"; do
     done
 done
 
-printf 'session: %d pairs typed as %s; %d bytes with the log on, %d off; medians of %d rounds\n' \
-    "$pairs" "$format" "$(wc -c < session_log.txt)" "$(wc -c < session_nolog.txt)" "$runs"
+printf 'session: %d pairs typed as %s; %d bytes with the log on, %d off; standard output to %s; medians of %d rounds\n' \
+    "$pairs" "$format" "$(wc -c < session_log.txt)" "$(wc -c < session_nolog.txt)" "$out_file" "$runs"
 
 declare -A elapsed user peak
 for ((round = 0; round < runs; round++)); do

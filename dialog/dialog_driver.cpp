@@ -8,6 +8,7 @@
 #include "dialog/format_lists.h"
 #include "dialog/math_error_report.h"
 #include "dialog/nyes.h"
+#include "io/format_plan.h"
 #include "io/input/character_input.h"
 #include "io/input/list_directed.h"
 #include "io/output/write_statement.h"
@@ -65,7 +66,7 @@ void dialog_driver() {
         cb.word0 = 0;
         const arg_slot name_args[] = {k_name_width, address_slot(FNAME.data())};
         for_read_seq_fmt(cb, k_console_input, k_dialog_flags, dialog::k_text_end.data(), name_args,
-                         dialog::FMTNAM.data());
+                         plan_of<dialog::FMTNAM>);
         cb.word0 = 0;
         const arg_slot open_values[] = {k_name_width, address_slot(FNAME.data()),
                                         static_cast<arg_slot>(k_status_unknown)};

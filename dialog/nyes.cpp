@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dialog/format_lists.h"
+#include "io/format_plan.h"
 #include "io/input/character_input.h"
 #include "runtime/unit_block.h"
 
@@ -45,7 +46,7 @@ std::int32_t NYES(std::int32_t* /*unused*/) {
     ANS.fill(' ');
     control_block cb;
     for_read_seq_fmt(cb, k_console_input, k_dialog_flags, dialog::k_no_items_more.data(), nullptr,
-                     dialog::FMTANS.data());
+                     plan_of<dialog::FMTANS>);
     for (char& cell : ANS) {
         const arg_slot args[] = {k_cell_length, address_slot(&cell), k_cell_length};
         for_read_seq_fmt_xmit(cb, dialog::k_cell_more.data(), args);

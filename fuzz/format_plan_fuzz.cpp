@@ -1,6 +1,6 @@
 // A format item list and the transfers of one write statement, from arbitrary bytes, made on
-// both paths of the output statement (the interpreter over the list's bytes, and the plan made
-// from them; a list of the dialog's also on the statement of its plan made when the program is
+// each entry of the output statement (the list given as its bytes, and the plan made from them
+// before; a list of the dialog's also on the statement of its plan made when the program is
 // built), each in a run of its own on the fake system. The runs must agree in the status
 // of every call, the record state after it (positions, length, count, the record's bytes, the
 // line state), the bytes every handle received, the system calls in their order and how the run
@@ -352,11 +352,11 @@ bool same_calls(const std::vector<fake::call_record>& a, const std::vector<fake:
     return true;
 }
 
-[[noreturn]] void differ(const char* what, const std::string& interpreted,
+[[noreturn]] void differ(const char* what, const std::string& from_bytes,
                          const std::string& planned) {
     std::fprintf(stderr,
-                 "format_plan_fuzz: the paths differ in %s\n--- interpreter:\n%s\n--- plan:\n%s\n",
-                 what, interpreted.c_str(), planned.c_str());
+                 "format_plan_fuzz: the entries differ in %s\n--- bytes:\n%s\n--- plan:\n%s\n",
+                 what, from_bytes.c_str(), planned.c_str());
     __builtin_trap();
 }
 
@@ -392,7 +392,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     value_pool pool;
     const std::vector<transfer_call> calls = make_calls(r, pool);
 
-    const result a = run(format_path::interpreter, s, list, calls);
+    const result a = run(format_path::bytes, s, list, calls);
     const result b = run(format_path::plan, s, list, calls);
     same_results(a, b);
     // A list of the dialog's is also made on the statement of its plan made when the program is

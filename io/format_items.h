@@ -1,6 +1,6 @@
-// Format item lists as data: the item codes, their property table, and constexpr helpers that
-// build a list's bytes at compile time so each item reads as what it is. Used by the dialog's
-// lists, the format interpreter and the tests.
+// Format item lists as data: the item codes, their property table, the decoding of an item into
+// its step, and constexpr helpers that build a list's bytes at compile time so each item reads
+// as what it is. Used by the dialog's lists, the plans and the tests.
 #pragma once
 
 #include <array>
@@ -105,67 +105,74 @@ constexpr std::size_t padded4(std::size_t n) {
 // Flag bits 0-3 of byte 1 mark operands computed at run time, which no list of this system uses.
 constexpr std::uint8_t k_runtime_operand_flags = 0x0F;
 
-// One item as its bytes give it: its class, its operands by its layout, and the bytes it takes
-// (a literal its header and its padded text). `failure` is the status of an item that cannot be
-// interpreted; its other fields are then left as far as the decoding got.
-struct decoded_item {
-    status failure = status::ok;
-    item_class cls = item_class::invalid;
-    std::uint8_t code = 0;
-    std::int32_t repeat = 0;
-    std::int32_t w = 0;
-    std::int32_t d = 0;
-    std::int32_t e = 0;
-    std::uint16_t count = 0;          // the count operand (record break, group, scale, position)
-    std::uint16_t literal_length = 0; // a literal's text, which follows its header
-    std::size_t size = 0;
-};
-
-// Decodes the item at `at`. Shared by the interpreter, which decodes an item each time it meets
-// it, and the format plan, which decodes each item once.
-constexpr decoded_item decode_item(const std::uint8_t* at) {
-    decoded_item it;
-    it.code = at[0];
-    const item_properties p = properties_of(it.code);
-    it.cls = p.cls;
-    it.size = p.size;
+// The item of `list` at `offset`, decoded into its step, and the bytes it takes (a literal its
+// header and its padded text) in `size`. A step that cannot be interpreted has the class
+// `invalid` and its status in `failure`, its other fields as far as the decoding got.
+constexpr plan_step decode_item(const std::uint8_t* list, std::size_t offset, std::size_t& size) {
+    const std::uint8_t* at = list + offset;
+    plan_step s;
+    s.code = at[0];
+    const item_properties p = properties_of(s.code);
+    size = p.size;
     if (p.layout == operand_layout::undefined) {
-        it.failure = status::internal_consistency;
-        return it;
+        s.failure = status::internal_consistency;
+        return s;
     }
     if (p.cls == item_class::invalid) {
-        it.failure = status::format_syntax;
-        return it;
+        s.failure = status::format_syntax;
+        return s;
     }
+    std::uint16_t count = 0;
     switch (p.layout) {
     case operand_layout::count:
-        it.count = half_at(at + 2);
-        it.repeat = it.count;
+        count = half_at(at + 2);
+        s.repeat = count;
         break;
     case operand_layout::length:
-        it.literal_length = half_at(at + 2);
-        it.size = 4 + padded4(it.literal_length);
+        s.length = half_at(at + 2);
+        s.text = static_cast<std::uint32_t>(offset + 4);
+        size = 4 + padded4(s.length);
         break;
     case operand_layout::long_form:
         if ((at[1] & k_runtime_operand_flags) != 0) {
-            it.failure = status::format_syntax;
-            return it;
+            s.failure = status::format_syntax;
+            return s;
         }
-        it.repeat = static_cast<std::int32_t>(word_at(at + 4));
-        it.w = static_cast<std::int32_t>(word_at(at + 8));
-        it.d = at[3];
-        it.e = at[2];
+        s.repeat = static_cast<std::int32_t>(word_at(at + 4));
+        s.w = static_cast<std::int32_t>(word_at(at + 8));
+        s.d = at[3];
+        s.e = at[2];
         break;
     case operand_layout::short_form:
-        it.repeat = at[1];
-        it.w = at[2];
-        it.d = at[3];
+        s.repeat = at[1];
+        s.w = at[2];
+        s.d = at[3];
         break;
     case operand_layout::none:
     case operand_layout::undefined:
         break;
     }
-    return it;
+    s.cls = p.cls;
+    // A step taken in passing leaves the repeat count to the stop after it, which sets it.
+    if (!is_stop(s.cls))
+        s.repeat = 0;
+    switch (s.cls) {
+    case item_class::group_start:
+        s.count = count == 0 ? 1 : count;
+        break;
+    case item_class::scale_factor:
+        s.count = static_cast<std::int16_t>(count);
+        break;
+    case item_class::sign_mode:
+        s.flag = s.code == 0x3B;
+        break;
+    case item_class::blank_mode:
+        s.flag = s.code == 0x3E;
+        break;
+    default:
+        break;
+    }
+    return s;
 }
 
 // Item builders. Each returns the item's bytes; format_list joins them between a format start

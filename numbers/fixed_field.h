@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "numbers/single_format.h"
+
 namespace omnidir {
 
 // Outcome of rendering one field. Only `overflow` is an output conversion error; NaN and
@@ -29,25 +31,87 @@ inline constexpr char k_digit_pairs[] = "000102030405060708091011121314151617181
                                         "50515253545556575859606162636465666768697071727374"
                                         "75767778798081828384858687888990919293949596979899";
 
+// The fast field's reach: zero and the normal values below 2^32, with up to 9 decimals. There
+// |v| 10^d is units 10^d 2^e, below 2^62, and its rounding at the point is one integer's.
+inline constexpr std::uint32_t k_fast_field_limit = 0x4F80'0000u; // 2^32
+inline constexpr int k_fast_field_decimals = 9;
+inline constexpr std::uint64_t k_fast_field_units[k_fast_field_decimals + 1] = {
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
+
+// Whether the fast field renders the magnitude with d decimals.
+constexpr bool in_fast_field(std::uint32_t magnitude, int d) {
+    return magnitude < k_fast_field_limit &&
+           (magnitude == 0 || magnitude >= single::k_hidden_bit) && d >= 0 &&
+           d <= k_fast_field_decimals;
+}
+
+// |v| 10^d of a magnitude in the fast field's reach, rounded to the nearest integer, ties to
+// even, as the exact digits round it.
+inline std::uint64_t fast_field_units(std::uint32_t magnitude, int d) {
+    // Zero passes with the hidden bit and the longest shift, and rounds to nothing. Past a shift
+    // of 62 nothing of the scaled units (below 2^54) is left, and the rest is below half.
+    constexpr int k_longest_shift = 63;
+    const int biased = static_cast<int>(magnitude >> single::k_fraction_bits);
+    const std::uint64_t scaled =
+        std::uint64_t{(magnitude & single::k_fraction_mask) | single::k_hidden_bit} *
+        k_fast_field_units[d];
+    const int exponent = biased - single::k_unit_exponent_offset;
+    if (exponent >= 0)
+        return scaled << exponent;
+    const int shift = std::min(-exponent, k_longest_shift);
+    // Half less one, and one more for an odd quotient: the carry into the quotient comes exactly
+    // when the rest passes half (or is half and the quotient odd).
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    return (scaled + (half - 1) + ((scaled >> shift) & 1)) >> shift;
+}
+
+// The text of `units` (a value's rounded |v| 10^d) with d decimals, the point and at least one
+// integer digit, and a minus sign when asked, written backwards to end just before `end`;
+// returns where it begins.
+inline char* fast_field_text(std::uint64_t units, int d, bool minus, char* end) {
+    char* p = end;
+    std::uint64_t whole = units;
+    if (d > 0) {
+        whole = units / k_fast_field_units[d];
+        std::uint64_t decimals = units - whole * k_fast_field_units[d];
+        int left = d;
+        for (; left >= 2; left -= 2) {
+            const std::uint64_t rest = decimals / 100;
+            p -= 2;
+            std::memcpy(p, k_digit_pairs + 2 * (decimals - rest * 100), 2);
+            decimals = rest;
+        }
+        if (left == 1)
+            *--p = static_cast<char>('0' + decimals);
+        *--p = '.';
+    }
+    while (whole >= 100) {
+        const std::uint64_t rest = whole / 100;
+        p -= 2;
+        std::memcpy(p, k_digit_pairs + 2 * (whole - rest * 100), 2);
+        whole = rest;
+    }
+    if (whole >= 10) {
+        p -= 2;
+        std::memcpy(p, k_digit_pairs + 2 * whole, 2);
+    } else {
+        *--p = static_cast<char>('0' + whole);
+    }
+    if (minus)
+        *--p = '-';
+    return p;
+}
+
 // The dialog's own fields, widths 7 and 8 with two decimals, of zero and of every normal value:
-// the hundredths rounded in integers, ties to even, and laid out as the exact field lays them
-// out. False, writing nothing, for a NaN, an infinity or a subnormal (the exact field shows a
-// subnormal in exponent form) and for any other width. The sweep of every bit pattern holds it
-// to the exact field byte for byte and status for status.
+// the fast field's text, laid out as the exact field lays it out. False, writing nothing, for a
+// NaN, an infinity or a subnormal (the exact field shows a subnormal in exponent form) and for
+// any other width. The sweep of every bit pattern holds it to the exact field byte for byte and
+// status for status.
 inline bool fixed_two_decimals_fast(std::uint32_t bits, int w, char* dest, field_status& st) {
-    constexpr std::uint32_t k_magnitude = 0x7FFF'FFFFu;
-    constexpr std::uint32_t k_sign = 0x8000'0000u;
-    constexpr std::uint32_t k_fraction = 0x007F'FFFFu;
-    constexpr std::uint32_t k_hidden_bit = 0x0080'0000u;
-    constexpr std::uint32_t k_infinity = 0x7F80'0000u;
-    constexpr int k_fraction_bits = 23;
-    constexpr int k_unit_exponent_offset = 150; // |v| = units * 2^(E - 150)
     // The smallest floats of at least 10^4 and 10^5: from there on the integer digits have no
     // room beside the point and two decimals, whatever the rounding.
     constexpr std::uint32_t k_ten_thousand = 0x461C'4000u;
     constexpr std::uint32_t k_hundred_thousand = 0x47C3'5000u;
-    // A right shift this long leaves nothing of units * 100 (below 2^31) and a rest below half.
-    constexpr int k_longest_shift = 40;
     constexpr std::uint64_t k_blanks = 0x2020'2020'2020'2020u;
     constexpr std::uint64_t k_asterisks = 0x2A2A'2A2A'2A2A'2A2Au;
     constexpr int k_wide = 8;
@@ -55,8 +119,9 @@ inline bool fixed_two_decimals_fast(std::uint32_t bits, int w, char* dest, field
     if (w != 7 && w != k_wide) {
         return false;
     }
-    const std::uint32_t magnitude = bits & k_magnitude;
-    if (magnitude >= k_infinity || (magnitude != 0 && magnitude < k_hidden_bit)) {
+    const std::uint32_t magnitude = bits & single::k_magnitude_mask;
+    if (magnitude >= single::k_infinity_bits ||
+        (magnitude != 0 && magnitude < single::k_hidden_bit)) {
         return false;
     }
     // The text is built right-aligned at the end of 16 blanks; the field is its last w.
@@ -65,40 +130,11 @@ inline bool fixed_two_decimals_fast(std::uint32_t bits, int w, char* dest, field
     std::memcpy(text + k_wide, &k_blanks, k_wide);
     int length = 2 * k_wide; // more than either width: asterisks
     if (magnitude < (w == k_wide ? k_hundred_thousand : k_ten_thousand)) {
-        // Below 10^5 the shift is at least 7. Zero passes with the hidden bit and the longest
-        // shift, and rounds to nothing.
-        const int biased = static_cast<int>(magnitude >> k_fraction_bits);
-        const int shift = std::min(k_unit_exponent_offset - biased, k_longest_shift);
-        const std::uint64_t scaled = std::uint64_t{(magnitude & k_fraction) | k_hidden_bit} * 100;
-        // Rounded to the nearest hundredth, ties to even: half less one, and one more for an odd
-        // quotient, carry into the quotient exactly when the rest passes half (or is half and
-        // the quotient odd).
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        const auto hundredths =
-            static_cast<std::uint32_t>((scaled + (half - 1) + ((scaled >> shift) & 1)) >> shift);
+        const std::uint64_t hundredths = fast_field_units(magnitude, 2);
         // What rounds to zero shows no sign.
-        const bool minus = (bits & k_sign) != 0 && hundredths != 0;
-        char* p = text + 2 * k_wide;
-        std::uint32_t whole = hundredths / 100;
-        p -= 2;
-        std::memcpy(p, k_digit_pairs + 2 * (hundredths - whole * 100), 2);
-        *--p = '.';
-        while (whole >= 100) {
-            const std::uint32_t rest = whole / 100;
-            p -= 2;
-            std::memcpy(p, k_digit_pairs + 2 * (whole - rest * 100), 2);
-            whole = rest;
-        }
-        if (whole >= 10) {
-            p -= 2;
-            std::memcpy(p, k_digit_pairs + 2 * whole, 2);
-        } else {
-            *--p = static_cast<char>('0' + whole);
-        }
-        if (minus) {
-            *--p = '-';
-        }
-        length = static_cast<int>(text + 2 * k_wide - p);
+        const bool minus = (bits & single::k_sign_mask) != 0 && hundredths != 0;
+        char* end = text + 2 * k_wide;
+        length = static_cast<int>(end - fast_field_text(hundredths, 2, minus, end));
     }
     st = length <= w ? field_status::ok : field_status::overflow;
     if (st == field_status::overflow) {

@@ -1,11 +1,12 @@
-// The single-precision format, as the digit layer of the fixed field reads it: the masks, the
-// class of a bit pattern and its magnitude as an integer times a power of two.
+// The single-precision format: its masks and fields, named here once for every reader of a
+// real's bits; and, as the digit layer of the fixed field reads it, the class of a bit pattern
+// and its magnitude as an integer times a power of two.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
-namespace omnidir::digit_layer {
+namespace omnidir::single {
 
 inline constexpr std::uint32_t k_sign_mask = 0x8000'0000u;
 inline constexpr std::uint32_t k_magnitude_mask = 0x7FFF'FFFFu;
@@ -20,6 +21,12 @@ inline constexpr int k_exponent_bias = 127;
 inline constexpr int k_unit_exponent_offset = k_exponent_bias + k_fraction_bits;
 inline constexpr int k_subnormal_unit_exponent = 1 - k_unit_exponent_offset;
 inline constexpr double k_subnormal_unit = 0x1p-149;
+
+} // namespace omnidir::single
+
+namespace omnidir::digit_layer {
+
+using namespace single;
 
 enum class real_class : std::uint8_t { zero, subnormal, normal, infinity, nan };
 

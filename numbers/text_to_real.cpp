@@ -5,6 +5,7 @@
 #include "numbers/text_to_real.h"
 
 #include "numbers/decimal_powers.h"
+#include "numbers/single_format.h"
 
 #include <array>
 #include <bit>
@@ -81,14 +82,15 @@ constexpr double k_first_normal = 0x1.ffffffp-127;
 // The smallest double above half the smallest subnormal single.
 constexpr double k_first_subnormal = 0x1.0000000000001p-150;
 // The unit of a subnormal single is 2^-149.
-constexpr int k_subnormal_unit_exponent = -149;
+constexpr int k_subnormal_unit_exponent = single::k_subnormal_unit_exponent;
+static_assert(k_subnormal_unit_exponent == -149);
 
 constexpr int k_double_fraction_bits = 52;
 constexpr int k_double_exponent_bias = 1023;
 constexpr std::uint64_t k_double_hidden_bit = std::uint64_t{1} << k_double_fraction_bits;
 
-constexpr std::uint32_t k_sign_bit = 0x80000000u;
-constexpr std::uint32_t k_infinity_bits = 0x7F800000u;
+constexpr std::uint32_t k_sign_bit = single::k_sign_mask;
+constexpr std::uint32_t k_infinity_bits = single::k_infinity_bits;
 // The processor's default NaN: the sign bit is set whatever sign was written.
 constexpr std::uint32_t k_default_nan_bits = 0xFFC00000u;
 

@@ -146,14 +146,6 @@ open_mode append_mode(reader_wait wait) {
 }
 } // namespace
 
-void append_to_file(const char* name, std::string_view text, reader_wait wait) {
-    const open_result r = open_file(name, append_mode(wait));
-    if (r.h == k_invalid_handle)
-        return;
-    write_all(r.h, text.data(), text.size());
-    close_file(r.h);
-}
-
 open_result open_appending(const char* name, reader_wait wait) {
     return open_file(name, append_mode(wait));
 }

@@ -70,9 +70,7 @@ open_result open_terminal();
 // not wait: it holds the run lock until the process ends, and nobody could end the wait.
 enum class reader_wait : std::uint8_t { wait, no_wait };
 
-// Appends text to a file (the diagnostic log); silently does nothing when it cannot be opened.
-void append_to_file(const char* name, std::string_view text, reader_wait wait);
-// Opens a file by name for appending (FORT0), creating it if need be.
+// Opens a file by name for appending (FORT0, the diagnostic log), creating it if need be.
 open_result open_appending(const char* name, reader_wait wait);
 // Makes standard error the open file of h (sharing it, locks included) and closes h. Returns
 // false when it cannot; h is closed all the same.

@@ -295,7 +295,7 @@ void on_fault(int sig, siginfo_t* si, void* uc) {
 
 } // namespace
 
-void start_console_events(console_event_handler handler) {
+int start_console_events(console_event_handler handler) {
     g_event_handler = handler;
     sigemptyset(&g_console_signals);
     for (int sig : {SIGINT, SIGQUIT, SIGHUP}) {
@@ -311,11 +311,16 @@ void start_console_events(console_event_handler handler) {
     // report and the exit handling need no more than the fault handler has, and a start-up
     // short of memory still gets its events taken.
     pthread_attr_setstacksize(&attr, k_event_stack_size);
-    if (pthread_create(&t, &attr, event_thread, nullptr) != 0) {
-        // Nobody would take them: the events keep their default action rather than be lost.
+    const int error = pthread_create(&t, &attr, event_thread, nullptr);
+    if (error != 0) {
+        // Nobody would take them: until the caller ends the run, they keep their default
+        // action rather than wait unseen.
         pthread_sigmask(SIG_UNBLOCK, &g_console_signals, nullptr);
+        sigemptyset(&g_console_signals);
+        g_event_handler = nullptr;
     }
     pthread_attr_destroy(&attr);
+    return error;
 }
 
 namespace {
@@ -352,26 +357,50 @@ void ignore_file_size_signal() {
 namespace {
 
 void (*g_end_cleanup)() = nullptr;
+// The process that installed the cleanup: a child made by fork(2) inherits the handler but not
+// the files to clean up.
+pid_t g_cleanup_process = 0;
 
 void on_end_signal(int sig) {
-    if (g_end_cleanup != nullptr)
+    if (g_end_cleanup != nullptr && ::getpid() == g_cleanup_process)
         g_end_cleanup();
+    // Subtle: the signal stays blocked until the handler returns; then it takes its default
+    // action, and a fault's instruction, run again, faults again with no handler.
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+// The signals whose default action ends the process and that a handler can take: all but the
+// stops, the ones ignored by default, and SIGKILL.
+constexpr int k_ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+void clean_up_on(int sig) {
+    if (inherited_ignored(sig))
+        return;
+    struct sigaction sa {};
+    sa.sa_handler = on_end_signal;
+    sigfillset(&sa.sa_mask); // one cleanup at a time
+    ::sigaction(sig, &sa, nullptr);
 }
 
 } // namespace
 
 void clean_up_on_end_signals(void (*cleanup)()) {
     g_end_cleanup = cleanup;
-    for (const int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
-        if (inherited_ignored(sig))
-            continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_end_signal;
-        sigfillset(&sa.sa_mask); // one cleanup at a time
-        ::sigaction(sig, &sa, nullptr);
-    }
+    g_cleanup_process = ::getpid();
+    for (const int sig : k_ending_signals)
+        clean_up_on(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        clean_up_on(sig);
 }
 
 void install_fault_handlers(fault_handler handler) {

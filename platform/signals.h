@@ -14,8 +14,11 @@ using console_event_handler = void (*)(console_event);
 
 // Blocks SIGINT, SIGQUIT and SIGHUP in the calling thread (call it before any other thread
 // exists, so every thread inherits the mask) and starts the thread that waits for them. A signal
-// the process was started with ignored (nohup, a background job) stays ignored.
-void start_console_events(console_event_handler handler);
+// the process was started with ignored (nohup, a background job) stays ignored. Returns the
+// error when the thread cannot be started (its stack cannot be mapped, say), 0 otherwise; the
+// signals are then unblocked again and keep their default action, and the caller must end the
+// run rather than go on with nobody to take them.
+int start_console_events(console_event_handler handler);
 
 // Whether the event thread takes this event: false when its signal was ignored at start (nohup)
 // or before the events started.
@@ -29,9 +32,12 @@ void ignore_failed_write_signals();
 // Only the file-size limit's signal: a write past the limit fails with EFBIG and is reported,
 // while SIGPIPE keeps whatever disposition the process was started with.
 void ignore_file_size_signal();
-// A signal that ends the run from outside (SIGINT, SIGQUIT, SIGHUP, SIGTERM) first runs
+// Every signal whose default action ends the process and that a handler can take (SIGINT,
+// SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, the real-time signals, the faults...) first runs
 // `cleanup`, then ends the process by that signal with its default action, so that the parent
-// sees it. A signal ignored at start-up stays ignored. Only async-signal-safe work in `cleanup`.
+// sees it. A signal ignored at start-up stays ignored (SIGPIPE under a parent that ignores it:
+// a write to a pipe whose reader has gone then fails and is reported). A child of the process
+// ends without running `cleanup`. Only async-signal-safe work in `cleanup`.
 void clean_up_on_end_signals(void (*cleanup)());
 
 // The registers saved with a fault, grouped as the verbose traceback shows them.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -82,8 +83,17 @@ kind_result real_kind(handle h) {
             return {file_kind::unknown, errno};
         return {file_kind::disk, 0, (status_flags & O_APPEND) != 0, identity};
     }
-    if (S_ISCHR(st.st_mode))
-        return {file_kind::character, 0, false, identity};
+    if (S_ISCHR(st.st_mode)) {
+        // The null device is known by its device number: the one of the file /dev/null, asked
+        // once.
+        static const dev_t null_device = [] {
+            struct stat null_st {};
+            return ::stat("/dev/null", &null_st) == 0 && S_ISCHR(null_st.st_mode)
+                       ? null_st.st_rdev
+                       : static_cast<dev_t>(-1);
+        }();
+        return {file_kind::character, 0, false, identity, st.st_rdev == null_device};
+    }
     if (S_ISDIR(st.st_mode))
         return {file_kind::directory, 0, false, identity};
     return {file_kind::other, 0, false, identity};
@@ -127,14 +137,26 @@ int ofd_lock(handle h, short type) {
     return errno == EACCES ? EAGAIN : errno;
 }
 
-// Subtle: an open file description lock, not flock(2), so that other programs' lockf(3) and
-// fcntl(2) locks see it, and it them; like flock's, it belongs to the open file, so a second
-// open of the same file in this process is refused too, and the close releases it.
+// Subtle: two locks, because on this system the two kinds never see each other. An open file
+// description lock, so that other programs' lockf(3) and fcntl(2) locks see it, and it them; and
+// a flock(2) lock, so that a script guarding the file with flock(1) keeps the run out, and the
+// run it. Both belong to the open file, so a second open of the same file in this process is
+// refused too, and the close releases both.
 int real_lock(handle h) {
-    const int err = ofd_lock(h, F_WRLCK);
+    int err = ofd_lock(h, F_WRLCK);
     // A write lock needs a handle open for writing; a file that could only be opened for
     // reading is held as its reader.
-    return err == EBADF ? ofd_lock(h, F_RDLCK) : err;
+    const bool reader = err == EBADF;
+    if (reader)
+        err = ofd_lock(h, F_RDLCK);
+    if (err != 0)
+        return err;
+    if (::flock(h, (reader ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
+        return 0;
+    err = errno == EWOULDBLOCK ? EAGAIN : errno;
+    // Held by a flock(2) locker: the file is not this run's, and the record lock goes again.
+    ofd_lock(h, F_UNLCK);
+    return err;
 }
 
 // The private pipe that peeking duplicates into, kept empty between peeks; -1 while none.

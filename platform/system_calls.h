@@ -62,6 +62,9 @@ struct kind_result {
     // its offset stands.
     bool appends = false;
     file_identity identity{};
+    // The character device that discards what is written (/dev/null): a write to it never waits,
+    // where one to any other character device (a terminal, a printer) may.
+    bool discards = false;
 };
 
 // The system calls themselves, one attempt each, as a table a test replaces with a fake to
@@ -93,9 +96,10 @@ struct system_calls {
     // Whether the terminal behind the handle has been hung up (its other end closed): poll(2)
     // reports POLLHUP on a character device. False for anything else.
     bool (*hung_up)(handle h);
-    // An open file description lock (fcntl(2) F_OFD_SETLK) on the whole file, without waiting:
-    // a write lock, or a read lock on a handle open for reading only. 0, or the errno (EAGAIN
-    // when another open file, or another program's lockf(3) or fcntl(2) lock, holds the file).
+    // An open file description lock (fcntl(2) F_OFD_SETLK) on the whole file and a flock(2)
+    // lock, both without waiting: write and exclusive, or read and shared on a handle open for
+    // reading only. 0, or the errno (EAGAIN when another open file, or another program's
+    // lockf(3), fcntl(2) or flock(2) lock, holds the file); on a failure neither is held.
     int (*lock)(handle h);
     // Readies peek_pipe for h: makes the process's private pipe (once; pipe2(2), O_CLOEXEC) and
     // tries tee(2) on h without waiting, taking nothing from h. Returns 0, or the error: EINVAL

@@ -54,10 +54,13 @@ platform::reader_wait reader_wait() {
     return handling_console_event() ? platform::reader_wait::no_wait : platform::reader_wait::wait;
 }
 
-// The report file is written only when no other run holds it (as its log, say): the report then
-// stays on standard error, and the file is left as it was. A file this run holds itself, its own
-// log, takes the report.
-bool may_write_report_file(platform::handle h) {
+// A file that takes reports (FORT0's, the diagnostic log) is written only when no other run
+// holds it (as its log, say): the report then stays on standard error, and the file is left as
+// it was. A file this run holds itself, its own log, takes the report. Standard error, once it is
+// FORT0's file, holds that file for the rest of the run.
+enum class report_file : std::uint8_t { standard_error, diagnostic_log };
+
+bool may_write_report_file(platform::handle h, report_file role) {
     const platform::kind_result k = platform::kind_of(h);
     if (k.error != 0)
         return false;
@@ -65,8 +68,20 @@ bool may_write_report_file(platform::handle h) {
         return true;
     if (hold_file(h, k.identity) != 0)
         return false;
-    note_report_file(k.identity);
+    if (role == report_file::standard_error)
+        note_report_file(k.identity);
     return true;
+}
+
+// The diagnostic log is opened for each report and closed after it: a lock it takes goes with
+// it, and a file that cannot be opened or is held elsewhere is passed over silently.
+void append_to_diagnostic_log(const char* name, const std::string& bytes) {
+    const platform::open_result r = platform::open_appending(name, reader_wait());
+    if (r.h == platform::k_invalid_handle)
+        return;
+    if (may_write_report_file(r.h, report_file::diagnostic_log))
+        platform::write_all(r.h, bytes.data(), bytes.size());
+    platform::close_file(r.h);
 }
 
 // The report file FORT0 names replaces standard error at the first report of the run.
@@ -83,7 +98,7 @@ void redirect_once() {
             r = platform::open_appending(name, reader_wait());
         }
         if (r.h != platform::k_invalid_handle) {
-            if (may_write_report_file(r.h))
+            if (may_write_report_file(r.h, report_file::standard_error))
                 platform::move_onto_standard_error(r.h);
             else
                 platform::close_file(r.h);
@@ -103,7 +118,7 @@ void output_report(std::string_view buffer) {
         platform::write_all(platform::k_stderr, bytes.data(), bytes.size());
     if (const char* log = platform::environment("FOR_DIAGNOSTIC_LOG_FILE");
         log != nullptr && log[0] != '\0')
-        platform::append_to_file(log, bytes, reader_wait());
+        append_to_diagnostic_log(log, bytes);
 }
 
 // A dump request ends the run by SIGABRT (the system's core dump, where it keeps one) once the

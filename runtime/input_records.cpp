@@ -45,11 +45,15 @@ std::size_t g_peek_end = 0;
 bool g_peek_usable = false; // cleared for good by a failed peek
 // Another reader of the same pipe may take bytes between two of this run's reads, and a read
 // sized by a view gone stale would take more than the line it needs: bytes a later reader was
-// owed, lost when the run ends. The view is trusted only while the pipe holds exactly what this
-// run's own reads have left of the count it held at the look (-1: not known, never trusted).
-// A count that differs means another reader, or a writer, has been at the pipe since: look again.
+// owed, lost when the run ends. Between two reads that follow each other at once the window is
+// as short as any block reader's, and nothing narrows it; but a run held up in between (its
+// output a full pipe, a terminal that is not read) leaves it open for as long as it waits, and
+// another reader of the pipe is then sure to come through it. So once something that can wait
+// has run since the look, the view is trusted only while the pipe holds exactly what this run's
+// own reads have left of the count it held at the look (-1: not known, never trusted). A count
+// that differs means another reader, or a writer, has been at the pipe since: look again.
 std::int64_t g_pipe_left = -1;
-bool g_view_fresh = false; // looked at for the read about to be made: nothing to ask
+bool g_waited_since_look = false;
 
 read_mode mode_of(const unit_block& u) {
     if (u.h != platform::k_stdin || !u.standard_handle || u.character_device)
@@ -63,7 +67,7 @@ bool can_peek_standard_input() {
     // The view is only a copy of what the pipe still holds: starting it afresh loses nothing.
     g_peek_begin = g_peek_end = 0;
     g_pipe_left = -1;
-    g_view_fresh = false;
+    g_waited_since_look = false;
     try {
         g_peeked.resize(k_peek_size);
     } catch (const std::bad_alloc&) {
@@ -89,13 +93,16 @@ void take_record(unit_block& u, std::size_t start, std::size_t lf, std::size_t f
     u.read_ahead = filled > lf + 1 ? filled - (lf + 1) : 0;
 }
 
-// Whether the view still shows what waits in the pipe: fresh from a look, or the pipe holding the
-// count this run's reads have left it.
+// Whether the view still shows what waits in the pipe: nothing has waited since the look, or the
+// pipe holds the count this run's reads have left it (and is then trusted until the next wait).
 bool view_current(platform::handle h) {
-    if (g_view_fresh)
+    if (!g_waited_since_look) [[likely]]
         return true;
     const platform::io_result waiting = platform::bytes_waiting(h);
-    return g_pipe_left >= 0 && waiting.bytes == g_pipe_left;
+    if (g_pipe_left < 0 || waiting.bytes != g_pipe_left)
+        return false;
+    g_waited_since_look = false;
+    return true;
 }
 
 // The size of the next read from the standard input pipe: up to and including the first line end
@@ -123,7 +130,7 @@ std::size_t peeked_read_size(unit_block& u, std::size_t room, status& end) {
         }
         g_peek_begin = 0;
         g_peek_end = static_cast<std::size_t>(r.bytes);
-        g_view_fresh = true;
+        g_waited_since_look = false;
         // Subtle: asked after the look, so a writer that added bytes in between is counted; a
         // reader that took some in between makes the next count differ all the same.
         const platform::io_result waiting = platform::bytes_waiting(u.h);
@@ -139,7 +146,6 @@ std::size_t peeked_read_size(unit_block& u, std::size_t room, status& end) {
 // Bytes just read from the standard input pipe leave the view; bytes other than the ones seen
 // mean that another reader took some in between, and the view is no longer what waits.
 void taken_from_view(const char* bytes, std::size_t n) {
-    g_view_fresh = false;
     if (g_pipe_left >= 0)
         g_pipe_left = g_pipe_left >= static_cast<std::int64_t>(n)
                           ? g_pipe_left - static_cast<std::int64_t>(n)
@@ -309,6 +315,10 @@ status finish_record(unit_block& u, read_mode mode, std::size_t start, std::size
 }
 
 } // namespace
+
+void note_wait_outside_reads() {
+    g_waited_since_look = true;
+}
 
 void choose_read_mode(unit_block& u) {
     const bool shared_input = u.standard_handle && u.h == platform::k_stdin && !u.character_device;

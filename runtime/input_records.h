@@ -18,6 +18,12 @@ constexpr std::size_t k_input_buffer_start = 1030;
 // buffers. Either way no byte beyond the record's line end is taken from a shared input.
 void choose_read_mode(unit_block& u);
 
+// Something that can wait on another party ran: a write to a pipe, a terminal or a FIFO, an open
+// that waits for a FIFO's other end. Another reader of a standard input pipe may have taken
+// bytes meanwhile, so the next read from the pipe first checks that what it last saw still waits
+// there. Reads that follow each other without such a wait make no such check.
+void note_wait_outside_reads();
+
 // Makes the next record current: position..record_end, without its terminator. Returns ok, or
 // end_of_file, read_error, input_record_too_long or write_error. The caller counts the record.
 status for__get_su(unit_block& u);

@@ -47,6 +47,12 @@ void on_memory_exhausted() {
         platform::write_all(platform::k_stderr, g_event_line, g_event_line_size);
         platform::exit_process(g_event_status);
     }
+    end_for_want_of_memory();
+}
+
+} // namespace
+
+void end_for_want_of_memory() {
     if (g_reporting) {
         // The report ran out of room even so: the line alone, then the end.
         platform::write_all(platform::k_stderr, k_last_resort.data(), k_last_resort.size());
@@ -58,8 +64,6 @@ void on_memory_exhausted() {
     // A debugger took the report: the run cannot go on without the memory.
     platform::exit_process(code_of(status::insufficient_memory));
 }
-
-} // namespace
 
 void keep_memory_reserve() {
     // Subtle: the handler is in place before the reserve is taken, and it never returns, so no

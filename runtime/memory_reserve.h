@@ -12,6 +12,11 @@ namespace omnidir {
 // Start-up calls it once; an in-process run of the dialog calls it before each run.
 void keep_memory_reserve();
 
+// Ends the run with the report of insufficient virtual memory, made from the reserve: the end of
+// every failed allocation, and of a start-up that cannot have what it needs from the system
+// (the console event thread's stack).
+[[noreturn]] void end_for_want_of_memory();
+
 // The console event thread, before it reports the event: its report and its exit handling take
 // their memory from the reserve, as every report does, and a failed allocation on that thread
 // never turns the event's ending into one of insufficient memory. With no room even in the

@@ -124,6 +124,7 @@ status compute_filename(unit_block& u, const std::string* explicit_name, connect
 // An open can wait (a FIFO for its other end): never with the run lock held, so that a console
 // event can end the run meanwhile.
 platform::open_result open_waiting(const std::string& path, platform::open_mode mode) {
+    note_wait_outside_reads();
     blocking_call wait;
     return platform::open_file(path, mode);
 }
@@ -158,25 +159,31 @@ status open_by_name(unit_block& u, const connection_target& t) {
     return status::ok;
 }
 
-// Whether the file is the one standard input reads: writing it would replace the input while
-// it is read. 0 when it is not, the busy error when it is, or the error that keeps it from
-// being known.
-int standard_input_error(const platform::file_identity& id) {
-    if (!platform::standard_handle_valid(platform::k_stdin))
-        return 0;
-    const platform::kind_result in = platform::kind_of(platform::k_stdin);
-    if (in.error != 0)
-        return in.error;
-    return in.kind == platform::file_kind::disk && in.identity == id ? platform::file_busy_error()
-                                                                     : 0;
+// Whether a writing connection to the file would destroy what the run is reading or has
+// written: the file standard input reads or a unit reads by name (it would be replaced while it
+// is read), or the disk file standard output or standard error writes (its first record would
+// cut that stream's bytes and the stream would then write over the records). A terminal, a pipe
+// or /dev/null behind a standard stream is no such file. 0 when it is none of them, the busy
+// error when it is one, or the error that keeps a standard stream's file from being known.
+int in_use_error(const platform::file_identity& id) {
+    for (const platform::handle h : {platform::k_stdin, platform::k_stdout, platform::k_stderr}) {
+        if (!platform::standard_handle_valid(h))
+            continue;
+        const platform::kind_result k = platform::kind_of(h);
+        if (k.error != 0)
+            return k.error;
+        if (k.kind == platform::file_kind::disk && k.identity == id)
+            return platform::file_busy_error();
+    }
+    return find_unit_reading(id) != nullptr ? platform::file_busy_error() : 0;
 }
 
 // A disk file the run writes to is its alone while connected. The connection stops here, before
-// it changes a byte of the file, when the file is standard input's or another run holds it (two
-// runs on one file would interleave their records); a file this run already holds (FORT6 naming
-// the log) goes on. The lock goes with the descriptor at the close.
+// it changes a byte of the file, when the file is one the run reads or a standard stream writes,
+// or another run holds it (two runs on one file would interleave their records); a file this run
+// already holds (FORT6 naming the log) goes on. The lock goes with the descriptor at the close.
 status hold_for_writing(unit_block& u, const platform::file_identity& id) {
-    int err = standard_input_error(id);
+    int err = in_use_error(id);
     if (err == 0)
         err = hold_file(u.h, id);
     if (err != 0) {
@@ -192,6 +199,7 @@ status hold_for_writing(unit_block& u, const platform::file_identity& id) {
 status open_terminal_for(unit_block& u) {
     platform::open_result r{};
     {
+        note_wait_outside_reads();
         blocking_call wait;
         r = platform::open_terminal();
     }
@@ -249,8 +257,12 @@ status open_proc(unit_block& u, const connection_target& t, carriage_control cc)
     if (t.exclusive && u.disk_file && !u.standard_handle) {
         if (auto s = hold_for_writing(u, k.identity); failed(s))
             return s;
+    } else if (u.disk_file && !u.standard_handle) {
+        u.reads_file = true;
+        u.read_identity = k.identity;
     }
     u.character_device = kind == platform::file_kind::character;
+    u.writes_may_wait = !u.disk_file && !k.discards;
     choose_read_mode(u);
     if (u.cc == carriage_control::undecided)
         u.cc = u.access_kind == k_access_device || u.character_device ? carriage_control::console
@@ -437,6 +449,7 @@ status for__close_proc(unit_block& u, bool at_exit) {
     }
     u.h = platform::k_invalid_handle;
     u.holds_file = false; // the lock went with the handle
+    u.reads_file = false;
     if (result == status::ok) {
         // A failed close keeps the name for its report, which the caller issues.
         u.named = false;

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "runtime/input_records.h"
 #include "runtime/line_feed_table.h"
 #include "runtime/run_lock.h"
 #include "runtime/unit_block.h"
@@ -100,6 +101,8 @@ std::ptrdiff_t for__write_output(unit_block* u, const char* bytes, std::size_t c
             platform::cut_back(h, r.partial);
         }
     } else {
+        if (u == nullptr || u->writes_may_wait)
+            note_wait_outside_reads();
         const blocking_call wait;
         r = platform::write_all(h, bytes, count);
     }

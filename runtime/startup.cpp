@@ -162,7 +162,10 @@ void for_rtl_init_(int argc, char** argv) {
     platform::note_closed_standard_handles();
     platform::ignore_failed_write_signals();
     take_start_up_memory();
-    platform::start_console_events(on_console_event);
+    // Subtle: a run without the event thread would die of Ctrl+C with no report and no exit
+    // handling; where its stack cannot be had, memory is what is short.
+    if (platform::start_console_events(on_console_event) != 0)
+        end_for_want_of_memory();
     platform::prime_stack_walk();
     platform::install_fault_handlers(report_exception);
     // FOR_NOERROR_DIALOGS asks for no error dialogs; this platform shows none.

@@ -1,5 +1,6 @@
-// The start every statement shares, whatever its direction: the unit taken for the statement's
-// kind, its flags word applied, and a unit that is new connected.
+// What every statement shares, whatever its direction: at its start the unit taken for the
+// statement's kind, its flags word applied, and a unit that is new connected; at each further
+// transfer call the unit it holds; at its end the unit given back.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,21 @@ inline status take_unit_for_statement(control_block& cb, std::int32_t unit, std:
         return status::ok;
     }
     return take_unit_in_full(cb, unit, flags, kind, u, again);
+}
+
+// A transfer call: `transfer` on the unit of the statement the control block holds. A call that
+// finds no statement there (word 1 zero) does nothing and returns success.
+template <typename Transfer>
+[[gnu::always_inline]] inline status continue_statement(control_block& cb, Transfer&& transfer) {
+    if (cb.unit == nullptr)
+        return status::ok;
+    return transfer(*cb.unit);
+}
+
+// The end of a statement that has gone well: the control block cleared and the unit released.
+inline status release_statement(control_block& cb, unit_block& u) {
+    cb.unit = nullptr;
+    return for__release_lun(u);
 }
 
 } // namespace omnidir

@@ -107,6 +107,8 @@ struct unit_block {
     bool standard_handle = false; // one of the process's standard handles: never closed
     bool disk_file = false;
     bool character_device = false;
+    // A write may wait for another party: anything but a disk file and /dev/null.
+    bool writes_may_wait = true;
     bool read_only = false;
     bool write_only = false;
     bool formatted = false;
@@ -117,6 +119,10 @@ struct unit_block {
     // A disk file this unit holds against other runs while it is connected (runtime/held_files.h).
     bool holds_file = false;
     platform::file_identity held_identity{};
+    // A disk file this unit reads, connected by name (unit 5 by FORT5): no writing connection of
+    // the run may replace it while it is connected.
+    bool reads_file = false;
+    platform::file_identity read_identity{};
     record_type rtype = record_type::unset;
     carriage_control cc = carriage_control::undecided;
 

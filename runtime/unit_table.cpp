@@ -162,18 +162,33 @@ unit_block* find_unit(std::int32_t unit) {
     return find_block(unit);
 }
 
-unit_block* find_unit_holding(const platform::file_identity& id) {
+namespace {
+
+template <class Matches>
+unit_block* find_unit_that(Matches matches) {
     for (auto& b : g_direct) {
-        if (b != nullptr && b->holds_file && b->held_identity == id)
+        if (b != nullptr && matches(*b))
             return b.get();
     }
     for (auto& s : g_buckets) {
         for (auto& b : s) {
-            if (b->holds_file && b->held_identity == id)
+            if (matches(*b))
                 return b.get();
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+unit_block* find_unit_holding(const platform::file_identity& id) {
+    return find_unit_that(
+        [&](const unit_block& u) { return u.holds_file && u.held_identity == id; });
+}
+
+unit_block* find_unit_reading(const platform::file_identity& id) {
+    return find_unit_that(
+        [&](const unit_block& u) { return u.reads_file && u.read_identity == id; });
 }
 
 status for__acquire_lun(std::int32_t unit, unit_block*& out, control_block* cb,

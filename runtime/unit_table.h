@@ -75,6 +75,8 @@ unit_block* find_unit(std::int32_t unit);
 
 // A unit that holds the file against other runs (runtime/held_files.h), without taking it.
 unit_block* find_unit_holding(const platform::file_identity& id);
+// A unit connected by name to the file for reading it (unit 5 by FORT5), without taking it.
+unit_block* find_unit_reading(const platform::file_identity& id);
 
 // Walks the table in slot order: returns the next existing block after `cursor` (a slot
 // position advanced by the call), taken for `kind`. `busy` is set for a block found in use,

@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/process.h"
+#include "table/messages.h"
 #include "table/plot_drawing.h"
 #include "table/plot_file.h"
 
@@ -57,7 +58,7 @@ std::string usage_message(const CLI::Error& e) {
     while (!what.empty()) {
         const std::size_t end = what.find('\n');
         out += k_prefix;
-        out += what.substr(0, end);
+        out += shown(what.substr(0, end));
         out += '\n';
         what.remove_prefix(end == std::string_view::npos ? what.size() : end + 1);
     }
@@ -86,6 +87,10 @@ axis_limits limits_for(const std::string& text, const std::string& option) {
     const std::optional<axis_limits> l = limits_of(text);
     if (!l)
         throw CLI::ValidationError(option, "'" + text + "' is no A:B with A below B");
+    // Ticks are laid out in doubles: a span past these has no round steps to show.
+    if (const double span = l->hi - l->lo; !(span >= k_narrowest_span && span <= k_widest_span))
+        throw CLI::ValidationError(option,
+                                   "'" + text + "': B - A must lie between 1e-300 and 1e300");
     return *l;
 }
 
@@ -303,6 +308,16 @@ command_line parse_command_line(int argc, char** argv) {
                 throw CLI::ValidationError("--plot", plot + ": the format goes by the extension, "
                                                             ".svg, .png or .pdf");
             r.plot_as = *f;
+            if (r.plot_as == plot_format::pdf) {
+                const char* epoch = platform::environment("SOURCE_DATE_EPOCH");
+                const std::optional<std::string> date = pdf_creation_date(epoch);
+                if (!date)
+                    throw CLI::ValidationError("SOURCE_DATE_EPOCH",
+                                               "'" + std::string(epoch) +
+                                                   "' is no count of seconds since 1970 up to "
+                                                   "the year 9999");
+                r.plot.pdf_creation_date = *date;
+            }
         }
         if (opt_title->count() > 0) {
             if (!plot_text(title))

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "numbers/fixed_field.h"
+#include "platform/os.h"
 
 namespace omnidir::table {
 namespace {
@@ -23,66 +24,24 @@ constexpr int k_common_integer_digits = 12;
 // With the point: what the aligned columns make room for besides the decimals.
 constexpr std::size_t k_sign_and_three_digits = 5;
 
-// The fast path of render_fixed: normal values and zero below 2^32, whose rounded digits come
-// from one 64-bit integer.
-constexpr std::uint32_t k_sign_bit = 0x8000'0000u;
-constexpr std::uint32_t k_fraction_mask = 0x007F'FFFFu;
-constexpr std::uint32_t k_hidden_bit = 0x0080'0000u;
-constexpr int k_fraction_bits = 23;
-constexpr int k_unit_exponent_offset = 150;               // a normal |v| is units * 2^(E - 150)
-constexpr std::uint32_t k_fast_limit_bits = 0x4F80'0000u; // 2^32
-constexpr std::array<std::uint64_t, k_max_digits + 1> k_powers_of_ten = {
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
-constexpr int k_fast_longest_text = 1 + 10 + 1 + k_max_digits; // sign, 2^32's digits, point
+// `value` with `digits` decimals as the exact field shows it, when it is in the fast field's
+// reach (zero or a normal value below 2^32): the fast field's text, without its blanks. Zero,
+// with nothing written, for any other value (subnormals take the exponent form, the rest go the
+// long way).
+static_assert(k_max_digits <= k_fast_field_decimals);
 
-// Writes the decimal digits of `q` ending at `end`, at least `count` of them (leading zeros);
-// returns where they begin.
-char* digits_ending_at(std::uint64_t q, int count, char* end) {
-    do {
-        *--end = static_cast<char>('0' + q % 10);
-        q /= 10;
-        --count;
-    } while (q != 0 || count > 0);
-    return end;
-}
-
-// `value` with `digits` decimals as the exact field shows it, when it is zero or a normal value
-// below 2^32: |v| 10^d = units 10^d 2^e, below 2^62, rounded at the point, ties to even; a value
-// that rounds to zero shows no sign, and the integer part is at least a zero. Zero, with nothing
-// written, for any other value (subnormals take the exponent form, the rest go the long way).
 std::size_t render_fixed_fast(float value, int digits, char* out) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint32_t magnitude = bits & ~k_sign_bit;
-    const int biased = static_cast<int>(magnitude >> k_fraction_bits);
-    if (magnitude >= k_fast_limit_bits || (biased == 0 && magnitude != 0) || digits < 0 ||
-        digits > k_max_digits)
+    const std::uint32_t magnitude = bits & single::k_magnitude_mask;
+    if (!in_fast_field(magnitude, digits))
         return 0;
-    const std::uint64_t units = magnitude == 0 ? 0 : (magnitude & k_fraction_mask) | k_hidden_bit;
-    const std::uint64_t scaled = units * k_powers_of_ten[static_cast<std::size_t>(digits)];
-    const int exponent = biased - k_unit_exponent_offset;
-    std::uint64_t rounded = 0;
-    if (exponent >= 0) {
-        rounded = scaled << exponent;
-    } else if (exponent > -64) {
-        // scaled is below 2^54: past a shift of 63 nothing is left, and the rest is below half.
-        const int shift = -exponent;
-        const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        rounded = scaled >> shift;
-        if (rest > half || (rest == half && (rounded & 1) != 0))
-            ++rounded;
-    }
-    char text[k_fast_longest_text];
-    char* const end = text + k_fast_longest_text;
-    const std::uint64_t unit = k_powers_of_ten[static_cast<std::size_t>(digits)];
-    char* first = end;
-    if (digits > 0) {
-        first = digits_ending_at(rounded % unit, digits, end);
-        *--first = '.';
-    }
-    first = digits_ending_at(rounded / unit, 1, first);
-    if ((bits & k_sign_bit) != 0 && rounded != 0)
-        *--first = '-';
+    const std::uint64_t units = fast_field_units(magnitude, digits);
+    // Sign, 2^32's ten digits, the point and the decimals.
+    constexpr int k_longest_text = 1 + 10 + 1 + k_fast_field_decimals;
+    char text[k_longest_text];
+    char* const end = text + k_longest_text;
+    const bool minus = (bits & single::k_sign_mask) != 0 && units != 0;
+    const char* first = fast_field_text(units, digits, minus, end);
     const auto length = static_cast<std::size_t>(end - first);
     std::memcpy(out, first, length);
     return length;
@@ -148,15 +107,24 @@ std::optional<int> digits_showing(float value, int digits) {
 }
 
 bool output_sink::flush() {
-    if (out_ == nullptr)
+    if (out_ == platform::k_invalid_handle)
         return true; // a collecting sink keeps its bytes
     if (error_ == 0 && !buffer_.empty()) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
-            error_ = errno != 0 ? errno : EIO;
+        const platform::io_result r = platform::write_all(out_, buffer_.data(), buffer_.size());
+        if (r.bytes < 0) {
+            error_ = r.error;
+            if (cuts_ && r.partial > 0) {
+                // The rows that went out whole stay; the one torn by the failure goes.
+                std::size_t whole = 0;
+                for (const std::size_t end : row_ends_)
+                    if (end <= r.partial)
+                        whole = end;
+                platform::cut_back(out_, r.partial - whole);
+            }
+        }
     }
     buffer_.clear();
-    if (error_ == 0 && std::fflush(out_) != 0)
-        error_ = errno != 0 ? errno : EIO;
+    row_ends_.clear();
     return error_ == 0;
 }
 
@@ -247,6 +215,7 @@ void row_writer::begin(const std::vector<std::string>& passed_names) {
         sink_.write("[\n");
         break;
     }
+    sink_.end_row();
 }
 
 std::string_view render_memo::text(float value) {
@@ -332,6 +301,7 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
         p += render_fixed(directivity, digits_, p);
         *p++ = '\n';
         sink_.write(std::string_view(line, static_cast<std::size_t>(p - line)));
+        sink_.end_row();
         first_row_ = false;
         return;
     }
@@ -357,11 +327,13 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
             cell(extra, column++);
     }
     sink_.write(format_ == output_format::json ? "}" : "\n");
+    sink_.end_row();
 }
 
 void row_writer::end() {
     if (format_ == output_format::json)
         sink_.write(first_row_ ? "]\n" : "\n]\n");
+    sink_.end_row();
 }
 
 } // namespace omnidir::table

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/system_calls.h"
 #include "table/bits_memo.h"
 
 namespace omnidir::table {
@@ -36,27 +36,38 @@ std::string rendered_double(double value, int digits);
 // ("0.00" says zero of a beamwidth of 1e-8); nullopt when even the most show only zeros.
 std::optional<int> digits_showing(float value, int digits);
 
-// A stream written in large blocks; remembers the first write error (an errno value).
+// A stream written in large blocks; remembers the first write error (an errno value). Blocks
+// end at the end of a row. A sink that cuts torn rows (one onto a regular file it cannot replace,
+// such as standard output redirected to one) takes a failed write back to the last whole row, so
+// that the file never ends inside one.
 class output_sink {
   public:
-    explicit output_sink(std::FILE* out) : out_(out) { buffer_.reserve(k_flush_at + 4096); }
+    explicit output_sink(platform::handle out, bool cuts_torn_rows = false)
+        : out_(out), cuts_(cuts_torn_rows) {
+        buffer_.reserve(k_flush_at + 4096);
+    }
     // A sink that only collects: take() hands over what was written.
     output_sink() = default;
     std::string take() { return std::move(buffer_); }
-    void write(std::string_view s) {
-        buffer_.append(s);
+    void write(std::string_view s) { buffer_.append(s); }
+    void write(char c) { buffer_.push_back(c); }
+    // A row (or the header) ends here.
+    void end_row() {
+        if (cuts_)
+            row_ends_.push_back(buffer_.size());
         if (buffer_.size() >= k_flush_at)
             flush();
     }
-    void write(char c) { buffer_.push_back(c); }
-    // Hands everything to the stream and flushes it; false once any write has failed.
+    // Hands everything to the stream; false once any write has failed.
     bool flush();
     int error() const { return error_; }
 
   private:
     static constexpr std::size_t k_flush_at = 64 * 1024;
-    std::FILE* out_ = nullptr;
+    platform::handle out_ = platform::k_invalid_handle;
+    bool cuts_ = false;
     std::string buffer_;
+    std::vector<std::size_t> row_ends_; // in buffer_, when cutting torn rows
     int error_ = 0;
 };
 

@@ -47,12 +47,43 @@ const std::array<std::vector<double>, plot_data::k_max_curves> k_dashes = {{{},
                                                                             {2, 6},
                                                                             {14, 3, 8, 3}}};
 
-std::string number(double v, int decimals) {
+// v with `decimals` decimals, or nothing when that is longer than a label may be.
+std::optional<std::string> fixed_label(double v, int decimals) {
     if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals))
         v = 0.0; // no "-0"
-    char text[64];
+    char text[k_longest_fixed_label];
     const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return std::nullopt;
     return std::string(text, r.ptr);
+}
+
+// v as 2.5e63 or -1.25e-7, with `decimals` decimals in the mantissa.
+std::string exponent_label(double v, int decimals) {
+    if (v == 0.0)
+        return "0";
+    // Subtle: at most 17 decimals, a sign, a point and "e-308": the buffer holds every such text.
+    char text[40];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific,
+                                 std::clamp(decimals, 0, 17));
+    if (r.ec != std::errc())
+        return std::string(); // cannot happen, see above; no label is better than a wrong one
+    const std::string_view t(text, static_cast<std::size_t>(r.ptr - text));
+    const std::size_t e = t.find('e');
+    std::string out(t.substr(0, e + 1));
+    std::string_view exponent = t.substr(e + 1);
+    if (exponent.front() == '-')
+        out += '-';
+    exponent.remove_prefix(1); // the sign
+    while (exponent.size() > 1 && exponent.front() == '0')
+        exponent.remove_prefix(1);
+    out += exponent;
+    return out;
+}
+
+// The decimal exponent of v's leading digit; v is not zero.
+int decimal_exponent(double v) {
+    return static_cast<int>(std::floor(std::log10(std::fabs(v))));
 }
 
 struct scale {
@@ -66,6 +97,8 @@ struct round_step {
     int decimals;
 };
 
+// hi - lo lies within k_narrowest_span and k_widest_span (or is a float's span): every figure
+// below stays finite and normal.
 round_step step_for(double lo, double hi) {
     const double raw = (hi - lo) / k_ticks_wanted;
     int e = static_cast<int>(std::floor(std::log10(raw)));
@@ -101,7 +134,7 @@ bool plot_data::add(float theta, std::string_view theta_text, float beamwidth, f
     if (it == curves_.end()) {
         if (curves_.size() == k_max_curves)
             return false;
-        curves_.push_back(plot_curve{theta, std::string(theta_text), {}});
+        curves_.push_back(plot_curve{theta, std::string(theta_text), {}, {}});
         it = curves_.end() - 1;
     }
     it->points.push_back(plot_point{beamwidth, directivity});
@@ -126,6 +159,33 @@ axis_ticks round_ticks(double lo, double hi) {
     return axis_ticks{first, s.step, count, s.decimals};
 }
 
+std::vector<std::string> tick_labels(const axis_ticks& t) {
+    std::vector<std::string> labels;
+    labels.reserve(static_cast<std::size_t>(std::max(t.count, 0)));
+    bool fixed = true;
+    for (int i = 0; i < t.count && fixed; ++i) {
+        std::optional<std::string> l = fixed_label(t.first + i * t.step, t.decimals);
+        fixed = l.has_value();
+        if (fixed)
+            labels.push_back(std::move(*l));
+    }
+    if (fixed)
+        return labels;
+    // The mantissa's decimals: from the largest tick's leading digit down to the step's.
+    const double near_zero = t.step * 1e-6;
+    int largest = decimal_exponent(t.step);
+    for (int i = 0; i < t.count; ++i)
+        if (const double v = t.first + i * t.step; std::fabs(v) >= near_zero)
+            largest = std::max(largest, decimal_exponent(v));
+    const int decimals = largest - decimal_exponent(t.step);
+    labels.clear();
+    for (int i = 0; i < t.count; ++i) {
+        const double v = t.first + i * t.step;
+        labels.push_back(exponent_label(std::fabs(v) < near_zero ? 0.0 : v, decimals));
+    }
+    return labels;
+}
+
 axis_ticks ticks_within(double lo, double hi) {
     const round_step s = step_for(lo, hi);
     const double first = std::ceil(lo / s.step - 1e-9) * s.step;
@@ -141,26 +201,119 @@ stroke exact_stroke(std::size_t k) {
     return stroke{k_colours[k % k_colours.size()], 1.25, {5, 2.5}};
 }
 
+namespace {
+
+// How far outside the frame, in the plot's units, a line is still given as it is: beyond, it is
+// cut at this margin (its visible part is the same), so that a point a million frames away does
+// not reach a canvas as a number no renderer holds.
+constexpr double k_far_margin = 10000;
+
+// The data box that the margin makes of the frame.
+struct far_box {
+    double x_lo, x_hi, y_lo, y_hi;
+    bool holds(double x, double y) const {
+        return x >= x_lo && x <= x_hi && y >= y_lo && y <= y_hi;
+    }
+};
+
+far_box far_box_for(const axis& ax, const axis& ay, double frame_width, double frame_height) {
+    const double mx = (ax.hi - ax.lo) / frame_width * k_far_margin;
+    const double my = (ay.hi - ay.lo) / frame_height * k_far_margin;
+    return far_box{ax.lo - mx, ax.hi + mx, ay.lo - my, ay.hi + my};
+}
+
+struct data_point {
+    double x, y;
+};
+
+// The part of the segment from a to b inside the box (Liang and Barsky): false when none.
+// Every figure is finite, the box's bounds perhaps not: no difference is taken of two infinities.
+bool clip_segment(const far_box& box, data_point& a, data_point& b) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x_lo, box.x_hi - a.x, a.y - box.y_lo, box.y_hi - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0)
+                return false; // parallel to the edge, outside it
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const data_point from = a;
+    if (t0 > 0.0)
+        a = data_point{from.x + t0 * dx, from.y + t0 * dy};
+    if (t1 < 1.0)
+        b = data_point{from.x + t1 * dx, from.y + t1 * dy};
+    return true;
+}
+
+// The pieces of a line that lie within the box, each a run of at least two points.
+std::vector<std::vector<data_point>> pieces_within(const far_box& box,
+                                                   const std::vector<plot_point>& line) {
+    std::vector<std::vector<data_point>> pieces;
+    std::vector<data_point> piece;
+    const auto end_piece = [&] {
+        if (piece.size() > 1)
+            pieces.push_back(std::move(piece));
+        piece.clear();
+    };
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const data_point from{line[i].beamwidth, line[i].directivity};
+        const data_point to{line[i + 1].beamwidth, line[i + 1].directivity};
+        data_point a = from, b = to;
+        if (!clip_segment(box, a, b)) {
+            end_piece();
+            continue;
+        }
+        const bool enters = a.x != from.x || a.y != from.y;
+        if (enters || piece.empty()) {
+            end_piece();
+            piece.push_back(a);
+        }
+        piece.push_back(b);
+        if (b.x != to.x || b.y != to.y) // leaves the box
+            end_piece();
+    }
+    end_piece();
+    return pieces;
+}
+
+void by_beamwidth(std::vector<plot_point>& points) {
+    std::stable_sort(points.begin(), points.end(), [](const plot_point& a, const plot_point& b) {
+        return a.beamwidth < b.beamwidth;
+    });
+}
+
+} // namespace
+
 void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_options& options) {
     std::sort(curves.begin(), curves.end(),
               [](const plot_curve& a, const plot_curve& b) { return a.theta < b.theta; });
     double x_lo = std::numeric_limits<double>::infinity(), x_hi = -x_lo;
     double y_lo = x_lo, y_hi = -x_lo;
-    const auto by_beamwidth = [](const plot_point& a, const plot_point& b) {
-        return a.beamwidth < b.beamwidth;
-    };
     for (plot_curve& c : curves) {
-        std::stable_sort(c.points.begin(), c.points.end(), by_beamwidth);
-        std::stable_sort(c.exact_points.begin(), c.exact_points.end(), by_beamwidth);
+        by_beamwidth(c.points);
+        by_beamwidth(c.line);
+        by_beamwidth(c.exact_points);
         for (const plot_point& p : c.exact_points) {
             y_lo = std::min(y_lo, static_cast<double>(p.directivity));
             y_hi = std::max(y_hi, static_cast<double>(p.directivity));
         }
-        for (const plot_point& p : c.points) {
-            x_lo = std::min(x_lo, static_cast<double>(p.beamwidth));
-            x_hi = std::max(x_hi, static_cast<double>(p.beamwidth));
-            y_lo = std::min(y_lo, static_cast<double>(p.directivity));
-            y_hi = std::max(y_hi, static_cast<double>(p.directivity));
+        for (const std::vector<plot_point>* v : {&c.points, &c.line}) {
+            for (const plot_point& p : *v) {
+                x_lo = std::min(x_lo, static_cast<double>(p.beamwidth));
+                x_hi = std::max(x_hi, static_cast<double>(p.beamwidth));
+                y_lo = std::min(y_lo, static_cast<double>(p.directivity));
+                y_hi = std::max(y_hi, static_cast<double>(p.directivity));
+            }
         }
     }
     if (x_lo > x_hi) { // nothing to draw: empty axes
@@ -175,6 +328,7 @@ void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_o
                  y1 = k_plot_height - k_bottom;
     const scale sx{ax.lo, ax.hi, x0, x1};
     const scale sy{ay.lo, ay.hi, y1, y0};
+    const far_box box = far_box_for(ax, ay, x1 - x0, y1 - y0);
 
     canvas.fill_rect(0, 0, k_plot_width, k_plot_height, k_white);
     canvas.text((x0 + x1) / 2, 32, options.title, text_style{17, text_anchor::middle, true});
@@ -191,15 +345,19 @@ void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_o
         canvas.line(x0, y, x1, y, grid);
     }
     canvas.stroke_rect(x0, y0, x1 - x0, y1 - y0, ink);
+    const std::vector<std::string> x_labels = tick_labels(xt);
     for (int i = 0; i < xt.count; ++i) {
         const double v = xt.first + i * xt.step;
         canvas.line(sx(v), y1, sx(v), y1 + 5, ink);
-        canvas.text(sx(v), y1 + 20, number(v, xt.decimals), text_style{13, text_anchor::middle});
+        canvas.text(sx(v), y1 + 20, x_labels[static_cast<std::size_t>(i)],
+                    text_style{13, text_anchor::middle});
     }
+    const std::vector<std::string> y_labels = tick_labels(yt);
     for (int i = 0; i < yt.count; ++i) {
         const double v = yt.first + i * yt.step;
         canvas.line(x0 - 5, sy(v), x0, sy(v), ink);
-        canvas.text(x0 - 9, sy(v) + 4.5, number(v, yt.decimals), text_style{13, text_anchor::end});
+        canvas.text(x0 - 9, sy(v) + 4.5, y_labels[static_cast<std::size_t>(i)],
+                    text_style{13, text_anchor::end});
     }
     canvas.text((x0 + x1) / 2, k_plot_height - 22, "Beamwidth (degrees)",
                 text_style{14, text_anchor::middle});
@@ -211,28 +369,41 @@ void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_o
     for (std::size_t k = 0; k < curves.size(); ++k) {
         const plot_curve& c = curves[k];
         const stroke s = curve_stroke(k);
-        if (c.points.size() > 1) {
+        const bool traced = !c.line.empty();
+        for (const std::vector<data_point>& piece :
+             pieces_within(box, traced ? c.line : c.points)) {
             std::vector<double> xy;
-            xy.reserve(2 * c.points.size());
-            for (const plot_point& p : c.points) {
-                xy.push_back(sx(p.beamwidth));
-                xy.push_back(sy(p.directivity));
+            xy.reserve(2 * piece.size());
+            for (const data_point& p : piece) {
+                xy.push_back(sx(p.x));
+                xy.push_back(sy(p.y));
             }
             canvas.polyline(xy, s);
         }
-        if (c.points.size() <= k_marked_points)
-            for (const plot_point& p : c.points)
-                canvas.dot(sx(p.beamwidth), sy(p.directivity), 3, s.c);
-        if (c.exact_points.size() > 1) {
+        if (traced || c.points.size() <= k_marked_points) {
+            for (std::size_t i = 0; i < c.points.size(); ++i) {
+                const plot_point& p = c.points[i];
+                // A file may hold a pair more than once: one mark for it.
+                const bool again = traced && i > 0 &&
+                                   std::bit_cast<std::uint64_t>(p) ==
+                                       std::bit_cast<std::uint64_t>(c.points[i - 1]);
+                if (!again && box.holds(p.beamwidth, p.directivity))
+                    canvas.dot(sx(p.beamwidth), sy(p.directivity), 3, s.c);
+            }
+        }
+        // The exact curve, cut far outside the frame as the estimate's is.
+        for (const std::vector<data_point>& piece : pieces_within(box, c.exact_points)) {
             std::vector<double> xy;
-            xy.reserve(2 * c.exact_points.size());
-            for (const plot_point& p : c.exact_points) {
-                xy.push_back(sx(p.beamwidth));
-                xy.push_back(sy(p.directivity));
+            xy.reserve(2 * piece.size());
+            for (const data_point& p : piece) {
+                xy.push_back(sx(p.x));
+                xy.push_back(sy(p.y));
             }
             canvas.polyline(xy, exact_stroke(k));
-        } else {
-            for (const plot_point& p : c.exact_points)
+        }
+        if (c.exact_points.size() == 1) {
+            const plot_point& p = c.exact_points.front();
+            if (box.holds(p.beamwidth, p.directivity))
                 canvas.dot(sx(p.beamwidth), sy(p.directivity), 2, s.c);
         }
     }

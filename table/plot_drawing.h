@@ -25,6 +25,9 @@ struct plot_curve {
     std::vector<plot_point> points;
     // With --exact: the exact directivity at each beamwidth, drawn dashed in the curve's colour.
     std::vector<plot_point> exact_points = {};
+    // The line drawn, when it is not the one through the points: the formula traced densely
+    // (table/formula_curve.h). Every point is then marked on it.
+    std::vector<plot_point> line = {};
 };
 
 // A curve per Theta, in the order the Theta values first came.
@@ -36,22 +39,27 @@ class plot_data {
     // The exact value beside the point just added at this Theta.
     void add_exact(float theta, float beamwidth, float exact);
     const std::vector<plot_curve>& curves() const { return curves_; }
+    std::vector<plot_curve>& curves() { return curves_; }
 
   private:
     std::vector<plot_curve> curves_;
 };
 
-// An axis's limits, lo below hi.
+// An axis's limits, lo below hi, hi - lo within the spans an axis can be laid out over.
 struct axis_limits {
     double lo;
     double hi;
 };
+constexpr double k_narrowest_span = 1e-300;
+constexpr double k_widest_span = 1e300;
 
 struct plot_options {
     std::string title = "Omnidirectional directivity against beamwidth";
     std::optional<axis_limits> beamwidths;    // --xlim; otherwise the data's, out to round ticks
     std::optional<axis_limits> directivities; // --ylim; likewise
     std::string exact_family;                 // --exact: its name for the legend; empty: none
+    // A PDF's creation date, "YYYY-MM-DDThh:mm:ssZ" in UTC; empty: the PDF carries none.
+    std::string pdf_creation_date;
 };
 
 // Ticks at round numbers: steps of 1, 2 or 5 times a power of ten.
@@ -65,6 +73,12 @@ struct axis_ticks {
 axis_ticks round_ticks(double lo, double hi);
 // Within [lo, hi], for an axis whose limits were given: none before lo or past hi.
 axis_ticks ticks_within(double lo, double hi);
+
+// The ticks' labels: with the ticks' decimals while the longest fits k_longest_fixed_label
+// characters; otherwise every label in an exponent form, as 2.5e63, with the digits that tell
+// the ticks apart. Zero is "0" in either form.
+constexpr std::size_t k_longest_fixed_label = 10; // what the room beside the frame holds
+std::vector<std::string> tick_labels(const axis_ticks& ticks);
 
 // What a canvas is asked to draw, in the plot's units: 800 by 500, y downwards.
 constexpr double k_plot_width = 800;
@@ -111,7 +125,9 @@ stroke curve_stroke(std::size_t k);
 stroke exact_stroke(std::size_t k);
 
 // Draws the whole plot. Curves are drawn in order of Theta, each through its points sorted by
-// beamwidth; a curve of few points marks each one.
+// beamwidth (or along its line, with every point marked); a curve of few points marks each one.
+// Whatever lies far outside the frame is cut off before the canvas sees it, so that every
+// coordinate a canvas is given is a small finite number.
 void draw_plot(plot_canvas& canvas, std::vector<plot_curve> curves, const plot_options& options);
 
 } // namespace omnidir::table

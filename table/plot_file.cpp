@@ -2,12 +2,18 @@
 #include "table/plot_file.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 #include "table/cairo_canvas.h"
 #include "table/svg_canvas.h"
 
 namespace omnidir::table {
+namespace {
+using seconds_type = std::chrono::seconds;
+} // namespace
 
 std::optional<plot_format> plot_format_for(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -54,6 +60,29 @@ bool plot_text(std::string_view t) {
         i += n;
     }
     return true;
+}
+
+std::optional<std::string> pdf_creation_date(const char* source_date_epoch) {
+    if (source_date_epoch == nullptr || *source_date_epoch == '\0')
+        return std::string();
+    const std::string_view text(source_date_epoch);
+    constexpr std::int64_t k_last_second = 253402300799; // 9999-12-31T23:59:59Z
+    std::int64_t seconds = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.front() == '-' ||
+        seconds > k_last_second)
+        return std::nullopt;
+    using namespace std::chrono;
+    const sys_seconds at{seconds_type(seconds)};
+    const sys_days day = floor<days>(at);
+    const year_month_day ymd{day};
+    const hh_mm_ss<seconds_type> time{at - day};
+    char out[32];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return std::string(out);
 }
 
 std::optional<std::string> plot_document(plot_format format, const std::vector<plot_curve>& curves,

@@ -22,6 +22,11 @@ std::optional<plot_format> plot_format_for(std::string_view path);
 // that is no UTF-8.
 bool plot_text(std::string_view text);
 
+// A PDF's creation date from SOURCE_DATE_EPOCH, the seconds since 1970-01-01 in UTC that a
+// reproducible build sets: "YYYY-MM-DDThh:mm:ssZ"; empty when it is unset or empty (the PDF then
+// carries no date); nullopt when it is no such count up to the end of the year 9999.
+std::optional<std::string> pdf_creation_date(const char* source_date_epoch);
+
 // The document, or nullopt with `error` saying why it could not be made.
 std::optional<std::string> plot_document(plot_format format, const std::vector<plot_curve>& curves,
                                          const plot_options& options, std::string& error);

@@ -1,6 +1,7 @@
 // The SVG canvas.
 #include "table/svg_canvas.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,11 +9,18 @@
 namespace omnidir::table {
 namespace {
 
+// The drawing gives only coordinates near the plot (it cuts what lies far outside); one that is
+// not would still be written as a number, held to this bound, and never as "inf" or "nan".
+constexpr double k_farthest = 1e9;
+
 std::string coordinate(double v) {
-    if (std::fabs(v) < 0.05)
+    if (std::fabs(v) < 0.05 || std::isnan(v))
         v = 0.0; // no "-0.0"
-    char text[64];
+    v = std::clamp(v, -k_farthest, k_farthest);
+    char text[24]; // "-1000000000.0" and more
     const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 1);
+    if (r.ec != std::errc())
+        return "0"; // cannot be: the bound above leaves no longer text
     return std::string(text, r.ptr);
 }
 

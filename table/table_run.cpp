@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "platform/process.h"
 #include "table/dialog_log.h"
 #include "table/estimate_memo.h"
+#include "table/formula_curve.h"
 #include "table/input_rows.h"
+#include "table/messages.h"
 #include "table/replacing_file.h"
 #include "table/row_warnings.h"
 
@@ -27,10 +30,6 @@ struct file_closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
-
-void say(const std::string& message) {
-    std::fputs(("omnidir-table: " + message + "\n").c_str(), stderr);
-}
 
 std::string system_text(int error) {
     return std::strerror(error);
@@ -108,11 +107,13 @@ class row_sink {
             plot_ != nullptr && plot_->add(theta, theta_text, beamwidth, directivity);
         if (plotted && compare_.has_exact())
             plot_->add_exact(theta, beamwidth, static_cast<float>(compare_.exact_db()));
+        // The plot shows the first ten; the rows are all written, so the run has not failed.
         if (plot_ != nullptr && !plotted && !plot_full_) {
             plot_full_ = true;
-            fail("the plot takes at most " + std::to_string(plot_data::k_max_curves) +
-                 " Theta values; Theta " + std::string(theta_text) +
-                 " and later ones are left out");
+            if (!quiet_)
+                say("warning: the plot takes at most " + std::to_string(plot_data::k_max_curves) +
+                    " Theta values; Theta " + std::string(theta_text) +
+                    " and later ones are left out");
         }
     }
 
@@ -565,16 +566,18 @@ plot_options plot_options_for(const table_request& r) {
 } // namespace
 
 exit_status run_table(const table_request& r) {
-    // Files named twice are refused before anything is opened or written.
+    // Files named twice are refused before anything is opened or written: by the files they
+    // lead to, so that /dev/stdout is standard output and "-" for the input the file it reads.
     const std::string rows_target = r.output_path.empty() ? "-" : r.output_path;
     if (!r.plot_path.empty() && same_file(r.plot_path, rows_target)) {
-        say(r.plot_path == "-" && r.output_path.empty()
-                ? "--plot - needs --output FILE: the rows go to standard output"
+        say(r.output_path.empty()
+                ? "--plot " + r.plot_path + " needs --output FILE: the rows go to standard output"
                 : "--output and --plot name the same file, " + r.plot_path);
         return exit_status::usage;
     }
-    if (!r.plot_path.empty() && r.source == input_source::file && r.input_path != "-" &&
-        same_file(r.plot_path, r.input_path)) {
+    if (!r.plot_path.empty() && r.source == input_source::file &&
+        (r.input_path == "-" ? names_file_of(r.plot_path, platform::k_stdin)
+                             : same_file(r.plot_path, r.input_path))) {
         say("--plot names the input file, " + r.plot_path);
         return exit_status::usage;
     }
@@ -623,7 +626,7 @@ exit_status run_table(const table_request& r) {
         }
     }
 
-    output_sink sink(output.stream());
+    output_sink sink(output.handle(), output.cuts_torn_rows());
     row_writer writer(sink, r.format, r.digits);
     plot_data plot;
     writer.set_extra_columns(comparison_columns(r.compare, r.digits).names());
@@ -665,6 +668,8 @@ exit_status run_table(const table_request& r) {
         return exit_status::row_failed;
     }
     if (!r.plot_path.empty()) {
+        if (r.source == input_source::file)
+            trace_measured_curves(plot.curves(), r.plot, r.digits);
         std::string drawing_error;
         const std::optional<std::string> document =
             plot_document(r.plot_as, plot.curves(), plot_options_for(r), drawing_error);
@@ -672,11 +677,8 @@ exit_status run_table(const table_request& r) {
             rows.fail("cannot draw " + plot_name + ": " + drawing_error);
             return exit_status::row_failed;
         }
-        errno = 0;
-        if (std::fwrite(document->data(), 1, document->size(), plot_file.stream()) !=
-                document->size() ||
-            std::fflush(plot_file.stream()) != 0) {
-            rows.fail("cannot write " + plot_name + ": " + system_text(errno != 0 ? errno : EIO));
+        if (const int error = plot_file.write(*document); error != 0) {
+            rows.fail("cannot write " + plot_name + ": " + system_text(error));
             return exit_status::row_failed;
         }
     }
@@ -684,12 +686,15 @@ exit_status run_table(const table_request& r) {
     // would pass for the whole.
     if (!read_whole)
         return exit_status::row_failed;
-    if (const int error = output.commit(); error != 0) {
-        rows.fail("cannot write " + output_name + ": " + system_text(error));
-        return exit_status::row_failed;
-    }
-    if (const int error = plot_file.commit(); error != 0) {
-        rows.fail("cannot write " + plot_name + ": " + system_text(error));
+    replacing_file* const outputs[] = {&output, &plot_file};
+    const commit_outcome c =
+        commit_outputs(std::span(outputs, r.plot_path.empty() ? std::size_t{1} : std::size_t{2}));
+    if (c.failed >= 0) {
+        rows.fail("cannot write " + (c.failed == 0 ? output_name : plot_name) + ": " +
+                  system_text(c.error));
+        if (c.kept_for >= 0)
+            say((c.kept_for == 0 ? output_name : plot_name) +
+                " could not be put back: its old contents are in " + c.kept);
         return exit_status::row_failed;
     }
     return rows.failed() ? exit_status::row_failed : exit_status::ok;

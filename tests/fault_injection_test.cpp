@@ -103,6 +103,35 @@ const session_case k_sessions[] = {
       false,
       true},
      0xC000001Eu},
+    // Refused at the open of the log, which is the file standard output appends to (`>>`):
+    // what the file held stays in front, and only standard output's own bytes follow it.
+    {"log_named_as_standard_output",
+     {source_kind::pipe,
+      source_kind::regular_file,
+      "y\nlog.txt\n30 90\n0 0\n",
+      "results of an earlier run\r\n",
+      {},
+      {},
+      SIZE_MAX,
+      ENOSPC,
+      std::nullopt,
+      false,
+      false,
+      SIZE_MAX,
+      SIZE_MAX,
+      platform::console_event::control_c,
+      true},
+     0xC000001Eu},
+    // Refused at the open of the log, which is the file FORT5 reads the answers from: the
+    // answers stay as they are.
+    {"log_named_as_fort5_file",
+     {source_kind::pipe,
+      source_kind::terminal,
+      "",
+      "y\nlog.txt\n30 90\n0 0\n",
+      {},
+      {{"FORT5", "log.txt"}}},
+     0xC000001Eu},
 };
 
 // Where the report goes: standard error, or the file FORT0 names.
@@ -181,9 +210,8 @@ TEST_P(FaultInjection, EveryCallFailingInTurn) {
             if (!report_failed) {
                 EXPECT_TRUE(fake::has_report_line(reports(o))) << at << "\n" << reports(o);
             }
-            EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "")
-                << at << "\n"
-                << (o.log ? *o.log : "");
+            EXPECT_EQ(fake::session_log_problem(sc.s, o, clean), "") << at << "\n"
+                                                                     << (o.log ? *o.log : "");
         }
     }
     std::size_t all_met = 0;
@@ -216,7 +244,7 @@ TEST_P(FaultInjection, MemoryRunningOutAtEveryAllocation) {
                   std::string::npos)
             << at << "\n"
             << reports(o);
-        EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "") << at;
+        EXPECT_EQ(fake::session_log_problem(sc.s, o, clean), "") << at;
         EXPECT_EQ(fake::appended_output_problem(sc.s, o), "") << at;
     }
     std::cout << "[ points   ] " << sc.name << ": " << clean.allocations << " allocations, "
@@ -358,6 +386,7 @@ const event_session_case k_event_sessions[] = {
     {"math_error_window_close", 2, k_events[2]},
     {"reported_to_files_control_break", 3, k_events[1]},
     {"appending_window_close", 4, k_events[2]},
+    {"fort5_file_as_log_control_c", 8, k_events[0]},
 };
 
 class ConsoleEventPending : public ::testing::TestWithParam<event_session_case> {};
@@ -375,7 +404,7 @@ TEST_P(ConsoleEventPending, EveryCallFailingInTurnTheRunEndsAsTheEventDoes) {
     // The event may come while a report of the run's own is written: its line follows that one.
     ASSERT_NE(reports(clean_event).find(event_report(ec.event)), std::string::npos)
         << reports(clean_event);
-    ASSERT_EQ(fake::log_problem(clean_event.log, clean.log, sc.s.old_log), "");
+    ASSERT_EQ(fake::session_log_problem(sc.s, clean_event, clean), "");
 
     const std::size_t from = *clean_event.event_taken_at;
     std::size_t taken = 0;
@@ -388,9 +417,8 @@ TEST_P(ConsoleEventPending, EveryCallFailingInTurnTheRunEndsAsTheEventDoes) {
             const outcome o = fake::run_session(s, {k, f.error, f.short_write});
             const std::string at = where(clean_event, k, f.name);
             ASSERT_TRUE(o.ended) << at << ": " << o.escaped;
-            EXPECT_EQ(fake::log_problem(o.log, clean.log, sc.s.old_log), "")
-                << at << "\n"
-                << (o.log ? *o.log : "");
+            EXPECT_EQ(fake::session_log_problem(sc.s, o, clean), "") << at << "\n"
+                                                                     << (o.log ? *o.log : "");
             EXPECT_EQ(fake::appended_output_problem(sc.s, o), "") << at;
             if (!o.event_taken_at) {
                 // A failure before the event came ended the run first, with its own report.

@@ -76,7 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 "forrtl: severe (30): open failure, unit 6, file log.txt\r\r\n"},
                       // The report stays on standard error.
                       held_case{
-                          "fort0", {{"FORT0", "log.txt"}}, "n\n30 90\n", k_end_of_file, nullptr}),
+                          "fort0", {{"FORT0", "log.txt"}}, "n\n30 90\n", k_end_of_file, nullptr},
+                      held_case{"diagnostic_log",
+                                {{"FOR_DIAGNOSTIC_LOG_FILE", "log.txt"}},
+                                "n\n30 90\n",
+                                k_end_of_file,
+                                "forrtl: severe (24): end-of-file during read, unit 5, file "
+                                "CONIN$\r\r\n"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 class HeldByThisRun : public sandbox {};
@@ -99,6 +105,93 @@ TEST_F(HeldByThisRun, Fort0NamingTheLogPutsTheReportInIt) {
     sys().standard_input().bytes = "y\nlog.txt\n30 90\n";
     EXPECT_EQ(run([] { dialog_driver(); }), k_end_of_file);
     EXPECT_NE(sys().contents("log.txt").find("forrtl: severe"), std::string::npos);
+}
+
+TEST_F(HeldByThisRun, TheDiagnosticLogNamingTheLogPutsTheReportInIt) {
+    set_env("FOR_DISABLE_STACK_TRACE", "yes");
+    set_env("FOR_DIAGNOSTIC_LOG_FILE", "log.txt");
+    sys().standard_input().bytes = "y\nlog.txt\n30 90\n";
+    EXPECT_EQ(run([] { dialog_driver(); }), k_end_of_file);
+    const std::string report =
+        "forrtl: severe (24): end-of-file during read, unit 5, file CONIN$\r\r\n";
+    EXPECT_EQ(err(), report);
+    const std::string& log = sys().contents("log.txt");
+    EXPECT_NE(log.find("Omni pattern directivity"), std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.size() - std::min(log.size(), report.size())), report);
+}
+
+// A disk file that standard output or standard error writes is never connected for writing:
+// its first record would cut the stream's bytes, and the stream would write over its records.
+struct stream_case {
+    const char* name;
+    platform::handle stream;
+    bool append;
+    std::vector<variable> variables;
+    const char* input;
+    const char* report;
+};
+
+void PrintTo(const stream_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StandardStreamsFile : public sandbox, public ::testing::WithParamInterface<stream_case> {};
+
+TEST_P(StandardStreamsFile, IsNeverConnectedForWriting) {
+    const stream_case& c = GetParam();
+    set_env("FOR_DISABLE_STACK_TRACE", "yes");
+    for (const variable& v : c.variables)
+        set_env(v.name, v.value);
+    sys().standard_input().bytes = c.input;
+    const std::string old = c.append ? "an earlier run's results\r\n" : "";
+    sys().standard_stream_to(c.stream, "s.txt", old, c.append);
+    EXPECT_EQ(run([] { dialog_driver(); }), k_open_failure);
+    EXPECT_EQ(sys().written(platform::k_stderr), c.report);
+    const std::string own = c.stream == platform::k_stdout ? out() : err();
+    EXPECT_EQ(sys().contents("s.txt"), old + own);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, StandardStreamsFile,
+    ::testing::Values(stream_case{"log_as_standard_output",
+                                  platform::k_stdout,
+                                  false,
+                                  {},
+                                  "y\ns.txt\n30 90\n0 0\n",
+                                  "forrtl: Device or resource busy\r\n"
+                                  "forrtl: severe (30): open failure, unit 66, file s.txt\r\r\n"},
+                      stream_case{"log_as_appended_standard_output",
+                                  platform::k_stdout,
+                                  true,
+                                  {},
+                                  "y\ns.txt\n30 90\n0 0\n",
+                                  "forrtl: Device or resource busy\r\n"
+                                  "forrtl: severe (30): open failure, unit 66, file s.txt\r\r\n"},
+                      stream_case{"fort6_as_standard_output",
+                                  platform::k_stdout,
+                                  false,
+                                  {{"FORT6", "s.txt"}},
+                                  "n\n30 90\n0 0\n",
+                                  "forrtl: Device or resource busy\r\n"
+                                  "forrtl: severe (30): open failure, unit 6, file s.txt\r\r\n"},
+                      stream_case{"log_as_standard_error",
+                                  platform::k_stderr,
+                                  true,
+                                  {},
+                                  "y\ns.txt\n30 90\n0 0\n",
+                                  "forrtl: Device or resource busy\r\n"
+                                  "forrtl: severe (30): open failure, unit 66, file s.txt\r\r\n"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(HeldByThisRun, TheFileFort5ReadsIsNeverTheLog) {
+    set_env("FOR_DISABLE_STACK_TRACE", "yes");
+    set_env("FORT5", "pairs.txt");
+    const std::string input = "y\npairs.txt\n30 90\n0 0\n";
+    sys().add_file("pairs.txt", source_kind::regular_file, input);
+    EXPECT_EQ(run([] { dialog_driver(); }), k_open_failure);
+    EXPECT_EQ(err(), "forrtl: Device or resource busy\r\n"
+                     "forrtl: severe (30): open failure, unit 66, file pairs.txt\r\r\n");
+    EXPECT_EQ(sys().contents("pairs.txt"), input);
 }
 
 struct input_case {
@@ -171,6 +264,20 @@ TEST(RealLock, BelongsToTheOpenFileAndEndsWithIt) {
     platform::close_file(reader.h);
     platform::close_file(writer.h);
     std::filesystem::remove(name);
+}
+
+TEST(RealKind, TellsTheDeviceThatDiscards) {
+    const platform::open_result null =
+        platform::open_file("/dev/null", open_mode::write_only_create);
+    ASSERT_NE(null.h, platform::k_invalid_handle);
+    const platform::kind_result k = platform::kind_of(null.h);
+    EXPECT_EQ(k.kind, platform::file_kind::character);
+    EXPECT_TRUE(k.discards);
+    platform::close_file(null.h);
+    const platform::open_result zero = platform::open_file("/dev/zero", open_mode::read_only);
+    ASSERT_NE(zero.h, platform::k_invalid_handle);
+    EXPECT_FALSE(platform::kind_of(zero.h).discards); // a character device, but another one
+    platform::close_file(zero.h);
 }
 
 TEST(RealKind, TellsAnAppendingHandle) {

@@ -15,6 +15,7 @@
 #include "io/output/write_statement.h"
 #include "runtime/input_records.h"
 #include "runtime/open_close.h"
+#include "runtime/record_output.h"
 #include "runtime/statement.h"
 #include "runtime/unit_table.h"
 #include "tests/support/dialog_reads.h"
@@ -341,13 +342,14 @@ TEST(Peeking, BytesTakenByAnotherReaderEndTheView) {
 }
 
 TEST(Peeking, AViewGoneStaleNeverTakesMoreThanTheLine) {
-    // After the first record the view holds "cccc\nbb\nrest\n"; another process then reads
-    // "cccc\n". Read by what was seen, the next record would take "bb\nre", and "re" would be
-    // lost to whoever reads the pipe after this run: the pipe's count shows the view stale, and
-    // a new look shows the line as it is.
+    // After the first record the view holds "cccc\nbb\nrest\n"; the run then waits in a write
+    // to its terminal, and meanwhile another process reads "cccc\n". Read by what was seen, the
+    // next record would take "bb\nre", and "re" would be lost to whoever reads the pipe after
+    // this run: the pipe's count shows the view stale, and a new look shows the line as it is.
     fake::system sys(source_kind::peekable_pipe, "a\ncccc\nbb\nrest\n");
     unit_block& u = connect_unit_5();
     ASSERT_EQ(for__get_su(u), status::ok);
+    ASSERT_EQ(for__write_output(nullptr, "x", 1), 1);
     sys.standard_input().offset += 5;
     ASSERT_EQ(for__get_su(u), status::ok);
     EXPECT_EQ(current_record(u), "bb");
@@ -366,6 +368,53 @@ TEST(Peeking, AViewStillCurrentIsReadWithoutAnotherLook) {
     EXPECT_EQ(current_record(u), "333");
     EXPECT_EQ(sys.standard_input().peeks.size(), 1u);
     EXPECT_EQ(sys.standard_input().requests, (std::vector<std::size_t>{2, 3, 4}));
+}
+
+std::size_t counts_asked(const fake::system& sys) {
+    std::size_t n = 0;
+    for (const fake::call_record& c : sys.calls())
+        n += c.c == fake::call::bytes_waiting ? 1 : 0;
+    return n;
+}
+
+TEST(Peeking, ThePipesCountIsAskedOnlyAfterSomethingThatCanWait) {
+    // Once at the look; then only before the first read after a write to a terminal or a pipe,
+    // where the run may wait while another reader takes lines. A write to a disk file or to
+    // /dev/null waits for nobody, and reads that follow each other ask nothing.
+    fake::system sys(source_kind::peekable_pipe, "1\n22\n333\n4444\n55555\n");
+    sys.add_file("log.txt", source_kind::regular_file);
+    // Connected first: an open may wait itself (for a FIFO's other end).
+    ::setenv("FORT6", "/dev/null", 1);
+    unit_block null_output;
+    null_output.number = 6;
+    null_output.statement_flags = k_dialog_flags;
+    ASSERT_EQ(for__open_default(null_output), status::ok);
+    ::unsetenv("FORT6");
+    unit_block& u = connect_unit_5();
+    ASSERT_EQ(for__get_su(u), status::ok);
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(counts_asked(sys), 1u);
+
+    unit_block log;
+    log.h = platform::open_file("log.txt", platform::open_mode::read_write_create).h;
+    log.disk_file = true;
+    ASSERT_EQ(for__write_output(&log, "r\r\n", 3), 3);
+    // Nor does one to /dev/null, where FORT6 sends the console output.
+    ASSERT_EQ(for__write_output(&null_output, "r\r", 2), 2);
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "333");
+    EXPECT_EQ(counts_asked(sys), 1u);
+
+    ASSERT_EQ(for__write_output(nullptr, "x", 1), 1);
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "4444");
+    EXPECT_EQ(counts_asked(sys), 2u);
+    ASSERT_EQ(for__get_su(u), status::ok);
+    EXPECT_EQ(current_record(u), "55555");
+    EXPECT_EQ(counts_asked(sys), 2u);
+    EXPECT_EQ(sys.standard_input().peeks.size(), 1u);
+    platform::close_file(log.h);
+    for__close_proc(null_output, false);
 }
 
 TEST(Peeking, AnotherBlockOnStandardInputReadsTheNextLine) {

@@ -1,4 +1,5 @@
 // The table tool's rows: numbers as the dialog's renderer prints them, and each format's bytes.
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "numbers/fixed_field.h"
+#include "platform/os.h"
 #include "table/output_formats.h"
 
 namespace omnidir::table {
@@ -228,7 +231,7 @@ struct closer {
 
 std::string written(output_format format, int digits, int rows) {
     std::unique_ptr<std::FILE, closer> f(std::tmpfile());
-    output_sink sink(f.get());
+    output_sink sink(fileno(f.get()));
     row_writer w(sink, format, digits);
     w.begin();
     if (rows > 0)
@@ -273,13 +276,99 @@ TEST(OutputFormats, EachFormatsBytes) {
 TEST(OutputFormats, AFailedWriteIsKeptAndReported) {
     std::unique_ptr<std::FILE, closer> full(std::fopen("/dev/full", "w"));
     ASSERT_TRUE(full);
-    output_sink sink(full.get());
+    output_sink sink(fileno(full.get()));
     row_writer w(sink, output_format::csv, 2);
     w.begin();
     for (int i = 0; i < 10000; ++i)
         w.row(30.0f, 90.0f, 5.64f);
     EXPECT_FALSE(sink.flush());
     EXPECT_EQ(sink.error(), ENOSPC);
+}
+
+// A file-size limit, as the system applies it: a write that reaches it moves the bytes below it,
+// the next fails with EFBIG.
+std::size_t g_room = 0;
+platform::io_result write_below_limit(platform::handle h, const char* bytes, std::size_t count) {
+    if (g_room == 0)
+        return {-1, EFBIG};
+    const std::size_t n = std::min(count, g_room);
+    const ssize_t moved = ::write(h, bytes, n);
+    if (moved < 0)
+        return {-1, errno};
+    g_room -= static_cast<std::size_t>(moved);
+    return {moved, 0};
+}
+
+std::string file_bytes(std::FILE* f) {
+    std::fflush(f);
+    std::string out(1 << 16, '\0');
+    out.resize(::pread(fileno(f), out.data(), out.size(), 0));
+    return out;
+}
+
+// The rows a limited file is left with: every row's end, header included, as the writer makes
+// them one at a time; a passed-through text with a line end inside its quotes ends no row.
+TEST(OutputFormats, AFailedWriteOntoAFileIsTakenBackToTheLastWholeRow) {
+    const std::vector<std::string> passed[] = {{"a\nb"}, {"plain"}, {"\"q\"\n,"}, {""}};
+    for (const output_format format :
+         {output_format::csv, output_format::tsv, output_format::table, output_format::json}) {
+        std::vector<std::string> whole_rows; // the output after the header and each row
+        std::string all;
+        {
+            std::unique_ptr<std::FILE, closer> f(std::tmpfile());
+            output_sink sink(fileno(f.get()), true);
+            row_writer w(sink, format, 2);
+            w.begin({"note"});
+            ASSERT_TRUE(sink.flush());
+            whole_rows.push_back(file_bytes(f.get()));
+            for (int i = 0; i < 12; ++i) {
+                w.row(30.0f + static_cast<float>(i), 90.0f, 5.64f, &passed[i % 4]);
+                ASSERT_TRUE(sink.flush());
+                whole_rows.push_back(file_bytes(f.get()));
+            }
+            all = whole_rows.back();
+        }
+        platform::system_calls saved = platform::calls();
+        for (std::size_t limit = 0; limit <= all.size(); ++limit) {
+            std::unique_ptr<std::FILE, closer> f(std::tmpfile());
+            platform::calls().write = write_below_limit;
+            g_room = limit;
+            {
+                output_sink sink(fileno(f.get()), true);
+                row_writer w(sink, format, 2);
+                w.begin({"note"});
+                for (int i = 0; i < 12; ++i)
+                    w.row(30.0f + static_cast<float>(i), 90.0f, 5.64f, &passed[i % 4]);
+                const bool flushed = sink.flush();
+                EXPECT_EQ(flushed, limit == all.size());
+                EXPECT_EQ(sink.error(), flushed ? 0 : EFBIG);
+            }
+            platform::calls() = saved;
+            std::string want;
+            for (const std::string& rows : whole_rows)
+                if (rows.size() <= limit)
+                    want = rows;
+            ASSERT_EQ(file_bytes(f.get()), want)
+                << "format " << static_cast<int>(format) << ", limit " << limit;
+            EXPECT_EQ(::lseek(fileno(f.get()), 0, SEEK_CUR), static_cast<off_t>(want.size()));
+        }
+    }
+}
+
+// Onto a file that is replaced (the sink cuts nothing), a failed write stays as it went out:
+// the file is discarded whole.
+TEST(OutputFormats, AFailedWriteIsLeftWhereNothingIsCut) {
+    std::unique_ptr<std::FILE, closer> f(std::tmpfile());
+    platform::system_calls saved = platform::calls();
+    platform::calls().write = write_below_limit;
+    g_room = 50;
+    output_sink sink(fileno(f.get()));
+    row_writer w(sink, output_format::csv, 2);
+    w.begin();
+    w.row(30.0f, 90.0f, 5.64f);
+    EXPECT_FALSE(sink.flush());
+    platform::calls() = saved;
+    EXPECT_EQ(file_bytes(f.get()).size(), 50u);
 }
 
 TEST(OutputFormats, FormatNames) {

@@ -1,6 +1,8 @@
 // The plot: its round ticks, its limit of curves, what it draws for its data and with the
 // options, its formats by the file's extension, and the documents in each.
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "table/estimate_memo.h"
+#include "table/formula_curve.h"
 #include "table/plot_drawing.h"
 #include "table/plot_file.h"
 #include "table/svg_canvas.h"
@@ -218,6 +222,168 @@ TEST(Plot, GivenLimitsAreTheAxesEnds) {
     EXPECT_TRUE(has("2"));
     EXPECT_TRUE(has("8"));
     EXPECT_FALSE(has("9"));
+}
+
+struct labels_case {
+    axis_ticks ticks;
+    std::vector<std::string> labels;
+};
+
+TEST(Plot, TickLabelsAreFixedWhileTheyFitAndTakeAnExponentBeyond) {
+    const labels_case cases[] = {
+        {{0, 20, 3, 0}, {"0", "20", "40"}},
+        {{-0.5, 0.25, 3, 2}, {"-0.50", "-0.25", "0.00"}},     // no "-0.00"
+        {{999999000, 500, 2, 0}, {"999999000", "999999500"}}, // ten characters still fit
+        {{0, 2e63, 6, 0}, {"0", "2.0e63", "4.0e63", "6.0e63", "8.0e63", "1.0e64"}},
+        {{-1e10, 1e10, 3, 0}, {"-1e10", "0", "1e10"}}, // the tick at zero is "0"
+        {{0, 2e-301, 2, 301}, {"0", "2e-301"}},        // 301 decimals
+        {{1.0, 0.2e-15, 2, 16}, {"1.0000000000000000e0", "1.0000000000000002e0"}},
+    };
+    for (const labels_case& c : cases) {
+        EXPECT_EQ(tick_labels(c.ticks), c.labels) << c.ticks.first << " " << c.ticks.step;
+        for (const std::string& l : tick_labels(c.ticks))
+            EXPECT_LE(l.size(), 21u) << l;
+    }
+}
+
+// Every coordinate a canvas is given, for the checks below.
+struct coordinate_canvas final : plot_canvas {
+    std::vector<double> seen;
+    std::vector<std::string> texts;
+    void fill_rect(double x, double y, double w, double h, colour) override { add({x, y, w, h}); }
+    void stroke_rect(double x, double y, double w, double h, const stroke&) override {
+        add({x, y, w, h});
+    }
+    void line(double x1, double y1, double x2, double y2, const stroke&) override {
+        add({x1, y1, x2, y2});
+    }
+    void polyline(const std::vector<double>& xy, const stroke&) override {
+        seen.insert(seen.end(), xy.begin(), xy.end());
+    }
+    void dot(double x, double y, double r, colour) override { add({x, y, r}); }
+    void text(double x, double y, std::string_view t, const text_style&) override {
+        add({x, y});
+        texts.emplace_back(t);
+    }
+    void begin_clip(double x, double y, double w, double h) override { add({x, y, w, h}); }
+    void end_clip() override {}
+    void add(std::initializer_list<double> v) { seen.insert(seen.end(), v); }
+};
+
+TEST(Plot, PointsFarOutsideGivenLimitsReachNoCanvasAsHugeNumbers) {
+    plot_data d;
+    d.add(90, "90", 10, 10.16f);
+    d.add(90, "90", 20, 7.27f);
+    d.add(90, "90", 3e38f, -400.0f); // a beamwidth near the largest single
+    d.add_exact(90, 3e38f, -1e30f);  // and an exact curve that goes farther still
+    d.add_exact(90, 10, 10.2f);
+    struct {
+        axis_limits x, y;
+    } const limits[] = {
+        {{0, 1e-300}, {0, 1e-300}}, // every point some 1e302 frames away
+        {{15, 16}, {0, 1e64}},      // the line passes the frame, its ends far out
+        {{-1e300, 0}, {0, 1}},
+    };
+    for (const auto& l : limits) {
+        plot_options o;
+        o.beamwidths = l.x;
+        o.directivities = l.y;
+        coordinate_canvas c;
+        draw_plot(c, d.curves(), o);
+        for (const double v : c.seen) {
+            EXPECT_TRUE(std::isfinite(v));
+            EXPECT_LT(std::fabs(v), 20000.0);
+        }
+        const std::string svg = svg_document(d.curves(), o);
+        EXPECT_EQ(svg.find("inf"), std::string::npos);
+        EXPECT_EQ(svg.find("nan"), std::string::npos);
+    }
+}
+
+TEST(Plot, ALineCutFarOutsideStillCrossesTheFrameWhereItDid) {
+    // From (0, 0) to (100, 1e12) with the frame over y in [0, 1]: the visible part is the same
+    // nearly vertical stroke at the left whether the far end is given or cut.
+    plot_data d;
+    d.add(90, "90", 0, 0);
+    d.add(90, "90", 100, 1e12f);
+    plot_options o;
+    o.beamwidths = axis_limits{0, 100};
+    o.directivities = axis_limits{0, 1};
+    coordinate_canvas c;
+    draw_plot(c, d.curves(), o);
+    const std::string svg = svg_document(d.curves(), o);
+    const std::size_t at = svg.find("points=\"");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(svg.substr(at, 32), "points=\"80.0,430.0 80.0,-9940.0\"");
+}
+
+TEST(Plot, AMeasuredFileIsTracedByTheFormulaThroughItsOwnPoints) {
+    plot_data d;
+    d.add(90, "9e1", 180, 0.38f);
+    d.add(90, "9e1", 5, 13.11f);
+    d.add(30, "30", 10, 13.17f);
+    std::vector<plot_curve>& curves = d.curves();
+    trace_measured_curves(curves, plot_options{}, 2);
+    ASSERT_EQ(curves.size(), 2u);
+    estimate_memo memo;
+    for (const plot_curve& c : curves) {
+        ASSERT_EQ(c.line.size(), k_traced_intervals + 1);
+        // Over the whole file's beamwidths, 5 to 180, for every Theta, on the formula itself.
+        EXPECT_EQ(c.line.front().beamwidth, 5.0f);
+        EXPECT_EQ(c.line.back().beamwidth, 180.0f);
+        for (const plot_point& p : c.line)
+            EXPECT_EQ(p.directivity, memo.estimate(p.beamwidth, c.theta).value);
+    }
+    EXPECT_EQ(curves[0].theta_text, "90.00"); // as the rows write it
+    EXPECT_EQ(curves[1].theta_text, "30.00");
+
+    // Within the limits given; a single beamwidth has no line, only its point.
+    plot_options o;
+    o.beamwidths = axis_limits{20, 60};
+    trace_measured_curves(curves, o, 0);
+    EXPECT_EQ(curves[0].line.front().beamwidth, 20.0f);
+    EXPECT_EQ(curves[0].line.back().beamwidth, 60.0f);
+    EXPECT_EQ(curves[0].theta_text, "90");
+    plot_data one;
+    one.add(90, "90", 30, 5.64f);
+    trace_measured_curves(one.curves(), plot_options{}, 2);
+    EXPECT_TRUE(one.curves()[0].line.empty());
+}
+
+TEST(Plot, AMeasuredFileMarksEachOfItsPairsOnce) {
+    plot_data d;
+    for (int k = 0; k < 50; ++k) // more than a curve of points alone marks
+        d.add(90, "90", static_cast<float>(10 + k), 5);
+    d.add(90, "90", 10, 5);
+    trace_measured_curves(d.curves(), plot_options{}, 2);
+    const std::string svg = svg_document(d.curves(), plot_options{});
+    EXPECT_EQ(occurrences(svg, "<circle"), 50u);
+    EXPECT_EQ(occurrences(svg, "<polyline"), 1u);
+}
+
+struct date_case {
+    const char* epoch;
+    std::optional<std::string> date;
+};
+
+TEST(Plot, APdfsCreationDateComesFromSourceDateEpoch) {
+    const date_case cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"0", "1970-01-01T00:00:00Z"},
+        {"1700000000", "2023-11-14T22:13:20Z"},
+        {"951782400", "2000-02-29T00:00:00Z"},
+        {"253402300799", "9999-12-31T23:59:59Z"},
+        {"253402300800", std::nullopt}, // the year 10000
+        {"-1", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1.7e9", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const date_case& c : cases)
+        EXPECT_EQ(pdf_creation_date(c.epoch), c.date) << (c.epoch ? c.epoch : "unset");
 }
 
 struct format_case {

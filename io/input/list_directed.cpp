@@ -339,8 +339,7 @@ status next_item(descriptor_cursor& dc, list_item& item) {
 status end_statement(control_block& cb, unit_block& u, status s) {
     if (failed(s))
         return for__io_return(io_action::release, s, &u);
-    cb.unit = nullptr;
-    return for__release_lun(u);
+    return release_statement(cb, u);
 }
 
 } // namespace
@@ -402,11 +401,10 @@ status for_read_seq_lis(control_block& cb, std::int32_t unit, std::uint32_t flag
     return for_read_seq_lis_xmit(cb, descriptor, args);
 }
 
-status for_read_seq_lis_xmit(control_block& cb, const std::uint8_t* descriptor,
-                             const arg_slot* args) {
-    if (cb.unit == nullptr)
-        return status::ok;
-    unit_block& u = *cb.unit;
+namespace {
+
+status transfer(control_block& cb, unit_block& u, const std::uint8_t* descriptor,
+                const arg_slot* args) {
     list_read_state& l = u.lis;
     l.st = status::ok;
     // The dialog's calls transfer one real by reference each, and most values are plain: such a
@@ -448,6 +446,13 @@ status for_read_seq_lis_xmit(control_block& cb, const std::uint8_t* descriptor,
             return end_statement(cb, u, s);
         l.flags &= ~token::new_record;
     }
+}
+
+} // namespace
+
+status for_read_seq_lis_xmit(control_block& cb, const std::uint8_t* descriptor,
+                             const arg_slot* args) {
+    return continue_statement(cb, [&](unit_block& u) { return transfer(cb, u, descriptor, args); });
 }
 
 } // namespace omnidir

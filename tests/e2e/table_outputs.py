@@ -169,6 +169,18 @@ def stderr_closed():
         check(content(work, "p.svg") is None, "standard output closed: a plot was written")
 
 
+def temporary_open(pid, work):
+    """Whether the run holds a file it writes in `work` other than the target."""
+    if len(os.listdir(work)) >= 2:
+        return True
+    try:
+        links = [os.readlink("/proc/%d/fd/%s" % (pid, fd)) for fd in os.listdir("/proc/%d/fd" % pid)]
+    except OSError:
+        return False
+    return any(link.startswith(os.path.realpath(work)) and link.endswith("(deleted)")
+               for link in links)
+
+
 def interrupted():
     """Ctrl+C or a kill in the middle of a long run: the target as it was, no temporary file."""
     for sig in (signal.SIGINT, signal.SIGTERM):
@@ -176,9 +188,10 @@ def interrupted():
             given(work, {"out.csv": OLD})
             p = subprocess.Popen([table, "-b", "1:180:0.00001", "-t", "1:90", "-o", "out.csv"],
                                  cwd=work, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            # Once the rows have begun to go out.
+            # Once the rows have begun to go out, to a temporary file that has a name beside the
+            # target or, where the file system has unnamed files, none.
             deadline = time.monotonic() + 10
-            while len(os.listdir(work)) < 2 and time.monotonic() < deadline:
+            while not temporary_open(p.pid, work) and time.monotonic() < deadline:
                 time.sleep(0.01)
             time.sleep(0.1)
             p.send_signal(sig)

@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 import zlib
 
@@ -177,6 +178,57 @@ def pdf_plot(table, work, name, args, curves, points, thetas, title=TITLE):
                        capture_output=True)
     check(r.returncode == 0, "%s: pdftoppm: %r" % (name, r.stderr))
     check_image(name, prefix + ".png", (800, 500), curves)
+    return lines
+
+
+def measured_plot(table, work):
+    """A file of pairs far apart: each Theta's formula traced densely over the file's beamwidths
+    (no straight chords between its rows), every row marked on it, the legend as the rows."""
+    pairs = os.path.join(work, "measured.csv")
+    with open(pairs, "w") as f:
+        f.write("bw,theta\n5,90\n60,90\n180,90\n10,3e1\n170,3e1\n170,3e1\n")
+    svg = os.path.join(work, "measured.svg")
+    p = subprocess.run([table, "-i", pairs, "--plot", svg], capture_output=True)
+    check(p.returncode == 0 and p.stderr == b"", "measured.svg: status %d, %r" % (p.returncode, p.stderr))
+    root = ET.parse(svg).getroot()
+    lines = root.findall(".//" + SVG + "polyline")
+    check(len(lines) == 2, "measured.svg: %d curves drawn, 2 wanted" % len(lines))
+    for line in lines:
+        xs = [float(xy.split(",")[0]) for xy in line.get("points").split()]
+        check(len(xs) == 601, "measured.svg: a curve of %d points, 601 wanted" % len(xs))
+        steps = [b - a for a, b in zip(xs, xs[1:])]
+        check(xs[0] == 80.0 + 540.0 * 5 / 180 and max(steps) < 1.5,
+              "measured.svg: the curve from beamwidth 5 in steps below 1.5 units: %r" % xs[:3])
+    check(len(root.findall(".//" + SVG + "circle")) == 5, "measured.svg: a mark on each pair")
+    texts = ["".join(t.itertext()) for t in root.iter(SVG + "text")]
+    for theta in ["30.00\u00b0", "90.00\u00b0"]:
+        check(theta in texts, "measured.svg: the legend entry %r" % theta)
+
+
+def pdf_same_bytes(table, work):
+    """A PDF written twice, a second apart, is the same bytes: with SOURCE_DATE_EPOCH its creation
+    date is that time, without it the document has none."""
+    for epoch, date in (("1700000000", "Tue Nov 14 22:13:20 2023 UTC"), (None, None)):
+        env = dict(os.environ)
+        env.pop("SOURCE_DATE_EPOCH", None)
+        if epoch is not None:
+            env["SOURCE_DATE_EPOCH"] = epoch
+        written = []
+        for k in range(2):
+            if k:
+                time.sleep(1.1)  # the clock's second has moved on
+            pdf = os.path.join(work, "again%d.pdf" % k)
+            p = subprocess.run([table, "30", "90", "--plot", pdf], capture_output=True, env=env)
+            check(p.returncode == 0, "again.pdf: status %d, %r" % (p.returncode, p.stderr))
+            with open(pdf, "rb") as f:
+                written.append(f.read())
+        check(written[0] == written[1], "SOURCE_DATE_EPOCH=%s: two runs, two PDFs" % epoch)
+        info = subprocess.run(["pdfinfo", os.path.join(work, "again0.pdf")],
+                              capture_output=True).stdout.decode()
+        fields = dict((k.strip(), v.strip()) for k, v in
+                      (line.split(":", 1) for line in info.splitlines() if ":" in line))
+        check(fields.get("CreationDate") == date,
+              "SOURCE_DATE_EPOCH=%s: the creation date %r" % (epoch, fields.get("CreationDate")))
 
 
 def exact_plot(table, work):
@@ -235,6 +287,17 @@ def main():
         for outside in ["140", "180", "14", "-4"]:
             check(outside not in texts, "limited.svg: no tick label %r" % outside)
         pdf_plot(table, work, "limited", limited, 4, 36, thetas, title)
+        # Limits whose tick labels are too long to write out: an exponent form in every format.
+        far = ["30", "90", "--ylim", "0:1e64"]
+        far_labels = ["0", "2.0e63", "4.0e63", "6.0e63", "8.0e63", "1.0e64"]
+        texts = svg_plot(table, work, "far", far, 1, 1, ["90"])
+        lines = pdf_plot(table, work, "far", far, 1, 1, ["90"])
+        for label in far_labels:
+            check(label in texts, "far.svg: the tick label %r" % label)
+            check(label in lines, "far.pdf: the tick label %r" % label)
+        png_plot(table, work, "far", far, 1, 1)
+        measured_plot(table, work)
+        pdf_same_bytes(table, work)
         exact_plot(table, work)
     print("%d checks failed" % len(failures) if failures else "plots well-formed and drawn")
     return 1 if failures else 0

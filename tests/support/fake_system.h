@@ -315,6 +315,16 @@ class system {
         handles_[platform::k_stdin].name = name;
         return f;
     }
+    // Standard output or error writing the named file (`> name`, or `>> name` with `append`),
+    // which open finds by that name too; it holds `old` (with `>`, what the shell left: nothing,
+    // as a rule).
+    input_stream& standard_stream_to(platform::handle stream, const std::string& name,
+                                     std::string old, bool append) {
+        input_stream& f = add_file(name, source_kind::regular_file, std::move(old));
+        handles_[stream].name = name;
+        handles_[stream].append = append;
+        return f;
+    }
     // Standard output a regular file holding `old`, opened for appending (the shell's `>>`).
     void append_standard_output(std::string old) {
         input_stream& o = files_["<stdout>"];
@@ -501,7 +511,13 @@ class system {
         o.readable = mode != open_mode::write_only_create && !appends;
         o.writable = mode != open_mode::read_only;
         o.append = appends;
-        f.offset = 0;
+        // Subtle: one offset per file, so a second open of a file another handle has open (the
+        // log named after standard input, say) leaves that handle's place where it is.
+        bool open_elsewhere = false;
+        for (const auto& [other, oh] : self.handles_)
+            open_elsewhere = open_elsewhere || (other != h && oh.name == o.name);
+        if (!open_elsewhere)
+            f.offset = 0;
         return {h, 0};
     }
     static platform::io_result fake_read(platform::handle h, char* to, std::size_t count) {
@@ -585,7 +601,8 @@ class system {
         if (s->directory)
             return {platform::file_kind::directory, 0, false, id};
         const bool disk = s->kind == source_kind::regular_file;
-        return {file_kind_of(s->kind), 0, disk && self.handle_of(h)->append, id};
+        const bool discards = self.handle_of(h)->name == "/dev/null";
+        return {file_kind_of(s->kind), 0, disk && self.handle_of(h)->append, id, discards};
     }
     static int fake_close(platform::handle h) {
         allocation_pause pause;

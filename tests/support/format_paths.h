@@ -1,8 +1,8 @@
-// The ways a formatted output statement walks its format item list: the interpreter over the
-// list's bytes, the plan made from them once (io/format_plan.h), or, for the dialog's own lists,
-// the statement of the plan made when the program is built (for_write_seq_fmt<plan_of<...>>).
-// The format and statement tests run on them all, and the format fuzz target holds them to the
-// same results. Header-only.
+// The entries of a formatted output statement: the list given as its bytes (made into a plan when
+// the statement begins), a plan made from them before (io/format_plan.h), or, for the dialog's
+// own lists, the statement of the plan made when the program is built
+// (for_write_seq_fmt<plan_of<...>>). The format and statement tests run on them all, and the
+// format fuzz target holds them to the same results. Header-only.
 #pragma once
 
 #include <algorithm>
@@ -17,12 +17,12 @@
 
 namespace omnidir::fake {
 
-enum class format_path : std::uint8_t { interpreter, plan, compiled };
+enum class format_path : std::uint8_t { bytes, plan, compiled };
 
 inline std::string path_name(format_path p) {
     switch (p) {
-    case format_path::interpreter:
-        return "interpreter";
+    case format_path::bytes:
+        return "bytes";
     case format_path::plan:
         return "plan";
     case format_path::compiled:
@@ -88,12 +88,12 @@ inline status begin_compiled(control_block& cb, std::int32_t unit, std::uint32_t
 
 // The begin call of a formatted write on the path: on the plan path the list's plan, which must
 // exist, is made into `plan` first and has to outlive the statement. On the compiled path a list
-// that is none of the dialog's goes the plan path's way.
+// that is none of the dialog's goes the plan path's way. The byte path passes the list alone.
 inline status begin_write_on(format_path path, control_block& cb, std::int32_t unit,
                              std::uint32_t flags, const std::uint8_t* descriptor,
                              const arg_slot* args, const std::uint8_t* list, std::size_t size,
                              run_time_plan& plan) {
-    if (path == format_path::interpreter)
+    if (path == format_path::bytes)
         return for_write_seq_fmt(cb, unit, flags, descriptor, args, list);
     if (path == format_path::compiled) {
         bool found = false;

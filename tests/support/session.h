@@ -49,6 +49,8 @@ struct session {
     // take the run lock: the run holds the lock as a process does.
     std::size_t event_from = SIZE_MAX;
     platform::console_event event = platform::console_event::control_c;
+    // Standard output writes the log file (`> log.txt`, or `>> log.txt` holding old_log).
+    bool output_is_log = false;
 };
 
 struct outcome {
@@ -82,6 +84,9 @@ inline outcome run_session(const session& s, const injection& at = {},
         system sys(s.stdin_kind, s.input, s.stdout_kind);
         if (s.input_is_log) {
             sys.standard_input_from(k_log_name, s.input);
+        } else if (s.output_is_log) {
+            sys.standard_stream_to(platform::k_stdout, k_log_name, s.old_log.value_or(""),
+                                   s.old_log.has_value());
         } else if (s.old_log || s.log_capacity != SIZE_MAX) {
             input_stream& log =
                 sys.add_file(k_log_name, source_kind::regular_file, s.old_log.value_or(""));
@@ -172,6 +177,19 @@ inline std::string log_problem(const std::optional<std::string>& log,
         return "the log ends inside a record";
     if (!clean || clean->compare(0, log->size(), *log) != 0 || log->size() > clean->size())
         return "the log is not a prefix of the clean run's";
+    return {};
+}
+
+// The log file a run leaves, by the session: standard output's own file holds what it held
+// before and then standard output's bytes, nothing else; any other log is judged by
+// log_problem against the clean run's. Returns what is wrong, or nothing.
+inline std::string session_log_problem(const session& s, const outcome& o, const outcome& clean) {
+    if (!s.output_is_log)
+        return log_problem(o.log, clean.log, s.old_log);
+    if (!o.log)
+        return "standard output's file is gone";
+    if (*o.log != s.old_log.value_or("") + o.out)
+        return "standard output's file holds more than what it held and standard output's bytes";
     return {};
 }
 

@@ -1,8 +1,9 @@
 """Two runs naming one log file: the second to open it, while the first still has it, ends at
 the open with the open-failure report and the system's text, and changes nothing in the file;
 the first run's log stays whole. So does a second run whose FORT6 names the held file for its
-console output, and one whose FORT0 names it for its report (the report stays on standard
-error). Another program's lockf lock on the file refuses the log as another run's would. Runs
+console output, one whose FORT0 names it for its report and one whose diagnostic log it is (the
+report stays on standard error); a script's flock(2) on the held file is refused. Another
+program's lockf or flock lock on the file refuses the log as another run's would. Runs
 started at once leave the log of exactly one of them. A run's own second connection to its log
 file (FORT6 naming it) goes on working."""
 
@@ -64,6 +65,19 @@ fort0 = subprocess.run([EXE], input=b"n\n45 45\n", capture_output=True, cwd=cwd,
 check(fort0.returncode == 24, f"FORT0 run: exit status {fort0.returncode}, want 24")
 check(fort0.stderr == END_OF_INPUT, f"FORT0 run: standard error {fort0.stderr!r}")
 check(log_of(cwd) == LOG_A, "the FORT0 run changed the first run's log")
+# The diagnostic log named as the held file: the report stays on standard error alone.
+diag = subprocess.run([EXE], input=b"n\n45 45\n", capture_output=True, cwd=cwd,
+                      env={**ENV, **QUIET, "FOR_DIAGNOSTIC_LOG_FILE": "log.txt"}, timeout=10)
+check(diag.returncode == 24, f"diagnostic log run: exit status {diag.returncode}, want 24")
+check(diag.stderr == END_OF_INPUT, f"diagnostic log run: standard error {diag.stderr!r}")
+check(log_of(cwd) == LOG_A, "the diagnostic log run changed the first run's log")
+# A script's flock(2) on the held file is refused, as another run's lock would be.
+with open(os.path.join(cwd, "log.txt"), "rb") as other:
+    try:
+        fcntl.flock(other, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        check(False, "flock(2) was had on the log a run holds")
+    except BlockingIOError:
+        pass
 first.stdin.write(b"0 0\n")
 first.stdin.close()
 check(wait_exit(first, 5) == 0, "first run: exit status not 0")
@@ -81,6 +95,23 @@ with open(os.path.join(cwd, "log.txt"), "wb") as held:
     check(locked.returncode == 30, f"under lockf: exit status {locked.returncode}, want 30")
     check(locked.stderr == REFUSED, f"under lockf: standard error {locked.stderr!r}")
     check(log_of(cwd) == b"kept\r\n", "under lockf: the file changed")
+
+# A script's flock(2) lock on the whole file is seen too, as the lock of flock(1) is.
+cwd = workdir()
+with open(os.path.join(cwd, "log.txt"), "wb") as held:
+    held.write(b"kept\r\n")
+    held.flush()
+    fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    locked = subprocess.run([EXE], input=b"y\nlog.txt\n30 90\n0 0\n", capture_output=True,
+                            cwd=cwd, env={**ENV, **QUIET}, timeout=10)
+    check(locked.returncode == 30, f"under flock: exit status {locked.returncode}, want 30")
+    check(locked.stderr == REFUSED, f"under flock: standard error {locked.stderr!r}")
+    check(log_of(cwd) == b"kept\r\n", "under flock: the file changed")
+    diag = subprocess.run([EXE], input=b"n\n45 45\n", capture_output=True, cwd=cwd,
+                          env={**ENV, **QUIET, "FOR_DIAGNOSTIC_LOG_FILE": "log.txt"}, timeout=10)
+    check(diag.returncode == 24 and diag.stderr == END_OF_INPUT,
+          f"under flock, the diagnostic log: status {diag.returncode}, {diag.stderr!r}")
+    check(log_of(cwd) == b"kept\r\n", "under flock: the diagnostic log changed the file")
 
 # Started at once: whichever opens second either finds the file free again or is refused.
 for attempt in range(10):
