@@ -159,7 +159,8 @@ else
 fi
 for script in "$source_dir"/tests/e2e/shell/*.sh; do
     shell_status=0
-    OMNIDIR_EXE=$packaged bash "$script" > "$work/shell.txt" 2>&1 || shell_status=$?
+    OMNIDIR_EXE=$packaged OMNIDIR_TABLE=$packaged_table bash "$script" > "$work/shell.txt" 2>&1 ||
+        shell_status=$?
     if [ "$shell_status" -eq 0 ]; then
         pass "$(basename "$script") against the packaged binary"
     elif [ "$shell_status" -eq 77 ]; then
