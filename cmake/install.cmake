@@ -25,11 +25,25 @@ function(omnidir_install_compressed source destination)
   install(FILES ${plain}.gz DESTINATION ${destination})
 endfunction()
 
-# omnidir_install_man_page(PAGE): PAGE is NAME.SECTION in roff; it goes to man/manSECTION.
+# omnidir_install_man_page(PAGE): PAGE is NAME.SECTION in roff; it goes to man/manSECTION. The
+# page names the version itself, so that `man -l docs/NAME.1` in a clone shows it too: a page
+# whose title line names another version than the project's stops the configuring.
 function(omnidir_install_man_page page)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  file(STRINGS ${page} title REGEX "^\\.TH " LIMIT_COUNT 1)
+  if(NOT title MATCHES "\"omnidir ${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "${page}: the title line (.TH) must name \"omnidir ${PROJECT_VERSION}\", "
+                        "the project's version, not: ${title}")
+  endif()
   get_filename_component(extension ${page} LAST_EXT)
   string(SUBSTRING ${extension} 1 -1 section)
   omnidir_install_compressed(${page} ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
+# omnidir_install_bash_completion(FILE): FILE is named after its command, and goes where
+# bash-completion looks for a command's completion when it is first completed.
+function(omnidir_install_bash_completion file)
+  install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endfunction()
 
 # Documents over 4 KiB go gzipped, as a Debian package keeps them.

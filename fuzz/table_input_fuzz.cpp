@@ -1,19 +1,24 @@
 // Fuzz target for what the table tool reads, chosen by the first byte modulo 4: a free-form row
 // of a file of pairs (0), a list of values and ranges from the command line (1), a line of a
 // delimited file split by the rule the second byte gives (2: the delimiter, found or given, and
-// the decimal comma), or a line of the dialog's log (3). Checks, for any bytes, that every value
+// the decimal comma; with its bit 4 the rest is a whole file, read as records, with bit 5 in
+// Windows-1252), or a line of the dialog's log (3). Checks, for any bytes, that every value
 // handed on is the value its own text reads as, as the dialog reads it (the decimal comma read
 // as its point), and that no field or logged value is ever cut out of bounds.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "table/delimited_fields.h"
 #include "table/dialog_log.h"
 #include "table/input_rows.h"
+#include "table/text_encoding.h"
 #include "table/value_ranges.h"
 
 namespace {
@@ -43,8 +48,10 @@ void row(std::string_view line) {
             same_value(r.beamwidth_text, r.beamwidth);
             same_value(r.theta_text, r.theta);
         } else if (r.kind == row_kind::nothing) {
-            const std::string_view before_comment = line.substr(0, line.find('#'));
-            check(before_comment.find_first_not_of(" \t") == std::string_view::npos);
+            // A comment line (a # first), or nothing but blanks, delimiters and empty quotes.
+            const std::size_t first = line.find_first_not_of(" \t");
+            check(first == std::string_view::npos || line[first] == '#' ||
+                  line.find_first_not_of(" \t,\"") == std::string_view::npos);
         } else {
             check(!r.reason.empty());
         }
@@ -61,11 +68,55 @@ void same_value_with_decimal_comma(std::string_view text, float value) {
     same_value(pointed, value);
 }
 
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// A whole file read as records: each starts on a later line than the one before, no field is
+// longer than the file, and every field is UTF-8 when the file was converted.
+void records(std::string_view file, const split_rule& rule, text_encoding encoding) {
+    std::unique_ptr<std::FILE, file_closer> f(std::tmpfile());
+    if (!f || std::fwrite(file.data(), 1, file.size(), f.get()) != file.size())
+        return;
+    std::rewind(f.get());
+    record_reader reader(f.get(), encoding);
+    delimited_fields fields;
+    std::string reason;
+    std::uint64_t last_line = 0;
+    while (reader.next()) {
+        check(reader.line_number() > last_line);
+        last_line = reader.line_number();
+        if (reader.cut())
+            continue;
+        if (!reader.split(rule, fields, reason)) {
+            check(!reason.empty());
+            continue;
+        }
+        const std::optional<invalid_field> bad = first_field_not_utf8(fields);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            // Converted text grows at most threefold.
+            check(fields[i].size() <= 3 * file.size());
+            const bool valid = first_invalid_utf8(fields[i]) == std::string_view::npos;
+            check(valid || (bad && bad->column <= i + 1));
+        }
+        if (encoding != text_encoding::utf8)
+            check(!bad);
+    }
+}
+
 void delimited(std::string_view bytes) {
     if (bytes.empty())
         return;
     const unsigned choice = static_cast<unsigned char>(bytes[0]);
     const std::string_view line = bytes.substr(1);
+    if ((choice & 16) != 0) {
+        const delimiter d = static_cast<delimiter>(choice & 3);
+        if ((choice & 8) != 0 && d == delimiter::comma)
+            return; // refused on the command line
+        records(line, split_rule{d, (choice & 4) != 0, (choice & 8) != 0},
+                (choice & 32) != 0 ? text_encoding::cp1252 : text_encoding::utf8);
+        return;
+    }
     const bool decimal_comma = (choice & 8) != 0;
     const bool strict = (choice & 4) != 0;
     delimiter d = static_cast<delimiter>(choice & 3);

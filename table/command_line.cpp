@@ -161,9 +161,9 @@ command_line parse_command_line(int argc, char** argv) {
             ->option_text("LIST");
     CLI::Option* opt_i =
         app.add_option("-i,--input", input,
-                       described("Pairs from FILE, or standard input for -: one a line, comma- "
-                                 "or blank-separated, # comments, a header line allowed; or the "
-                                 "dialog's log"))
+                       described("Pairs from FILE, or standard input for -: one a line, comma-, "
+                                 "semicolon-, tab- or blank-separated, # comment lines, a header "
+                                 "line naming the columns allowed; or the dialog's log"))
             ->option_text("FILE|-");
     CLI::Option* opt_inv = app.add_option("--inverse", wanted,
                                           described("The beamwidth whose estimate is D dB at each "
@@ -215,15 +215,31 @@ command_line parse_command_line(int argc, char** argv) {
         app.add_flag("--decimal-comma", decimal_comma,
                      described("Numbers with a decimal comma (1,5): the delimiter is then no "
                                "comma"));
+    std::string encoding, output_split;
+    bool output_decimal_comma = false;
+    CLI::Option* opt_encoding =
+        app.add_option("--encoding", encoding,
+                       described("The input's text: utf-8 (the default, a byte-order mark "
+                                 "allowed), latin1 or cp1252, converted to UTF-8"))
+            ->option_text("E");
     CLI::Option* opt_columns =
         app.add_option("--columns", columns,
                        described("The beamwidth and Theta columns, by header name or number "
-                                 "from 1; the other columns are passed through. With "
-                                 "--pattern: angle and level, or theta, phi and level"))
+                                 "from 1 (by default those the header names); the other columns "
+                                 "are passed through. With --pattern: angle and level, or theta, "
+                                 "phi and level"))
             ->option_text("B,T");
     app.add_option("-f,--format", format, described("csv (the default), tsv, table or json"))
         ->check(CLI::IsMember({"csv", "tsv", "table", "json"}))
         ->option_text("FORMAT");
+    CLI::Option* opt_output_split =
+        app.add_option("--output-delimiter", output_split,
+                       described("The CSV's delimiter: comma (the default), semicolon or tab"))
+            ->option_text("D");
+    CLI::Option* opt_output_comma = app.add_flag(
+        "--output-decimal-comma", output_decimal_comma,
+        described("Every number with a decimal comma (5,64), as a spreadsheet in a German "
+                  "locale reads it, with --output-delimiter semicolon"));
     app.add_option("-d,--digits", digits, described("Decimals of every number, 0 to 9 (default 2)"))
         ->check(CLI::Range(0, k_max_digits))
         ->option_text("N");
@@ -332,6 +348,33 @@ command_line parse_command_line(int argc, char** argv) {
         if (!file_read && (opt_split->count() + opt_comma->count() + opt_columns->count()) > 0)
             throw CLI::ValidationError("--delimiter, --decimal-comma and --columns read a file: "
                                        "give them with --input or --pattern");
+        if (r.source != input_source::file && opt_encoding->count() > 0)
+            throw CLI::ValidationError("--encoding", "the text of a file of pairs: give it with "
+                                                     "--input");
+        if (opt_encoding->count() > 0) {
+            const std::optional<text_encoding> e = text_encoding_named(encoding);
+            if (!e)
+                throw CLI::ValidationError("--encoding",
+                                           "'" + encoding + "': give utf-8, latin1 or cp1252");
+            r.encoding = *e;
+        }
+        if (opt_output_split->count() > 0) {
+            const std::optional<delimiter> d = delimiter_named(output_split);
+            if (!d || *d == delimiter::blanks)
+                throw CLI::ValidationError("--output-delimiter",
+                                           "'" + output_split + "': give comma, semicolon or tab");
+            if (format != "csv")
+                throw CLI::ValidationError("--output-delimiter", "the delimiter of CSV: give it "
+                                                                 "with --format csv");
+            r.style.delimiter = *d == delimiter::semicolon ? ';'
+                                : *d == delimiter::tab     ? '\t'
+                                                           : ',';
+        }
+        if (opt_output_comma->count() > 0 && format == "json")
+            throw CLI::ValidationError("--output-decimal-comma",
+                                       "a JSON number has a decimal point: give it with --format "
+                                       "csv, tsv or table");
+        r.style.decimal_comma = output_decimal_comma;
         if (opt_split->count() > 0) {
             r.split = delimiter_named(split);
             if (!r.split)

@@ -14,18 +14,13 @@ bool blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The line up to its comment, a `#` outside quotes.
-std::string_view before_comment(std::string_view line) {
-    if (line.find(k_quote) == std::string_view::npos) // the common line: memchr does it
-        return line.substr(0, line.find(k_comment));
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == k_quote)
-            quoted = !quoted;
-        else if (line[i] == k_comment && !quoted)
-            return line.substr(0, i);
-    }
-    return line;
+// Whether the line is a comment: a `#` as its first character that is not blank. A `#` anywhere
+// else is text ("Mast #3").
+bool is_comment(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && blank(line[i]))
+        ++i;
+    return i < line.size() && line[i] == k_comment;
 }
 
 // Whether `c` occurs outside quotes.
@@ -56,37 +51,33 @@ char character_of(delimiter d) {
     return ' ';
 }
 
-// What one pass over a line finds before its first `#`, for a line with no quote there (the
-// common line, which needs no other pass): whether it holds a comma or a tab.
+// What one pass over a line finds, for a line with no quote (the common line, which needs no
+// other pass): whether it holds a comma, a tab or a byte outside ASCII.
 struct line_marks {
-    std::size_t comment = 0; // the first `#`, or the line's length
-    bool quote = false;      // a quote before it: the line takes the long way
+    bool quote = false; // the line takes the long way
     bool comma = false;
     bool tab = false;
+    bool high = false;
 };
 
-enum mark : std::uint8_t { k_comment_mark = 1, k_quote_mark = 2, k_comma_mark = 4, k_tab_mark = 8 };
+enum mark : std::uint8_t { k_quote_mark = 1, k_comma_mark = 2, k_tab_mark = 4, k_high_mark = 8 };
 
 constexpr std::array<std::uint8_t, 256> k_marks = [] {
     std::array<std::uint8_t, 256> marks{};
-    marks[static_cast<unsigned char>(k_comment)] = k_comment_mark;
     marks[static_cast<unsigned char>(k_quote)] = k_quote_mark;
     marks[','] = k_comma_mark;
     marks['\t'] = k_tab_mark;
+    for (std::size_t b = 0x80; b < marks.size(); ++b)
+        marks[b] = k_high_mark;
     return marks;
 }();
 
 line_marks marks_of(std::string_view line) {
     std::uint8_t seen = 0;
-    std::size_t i = 0;
-    for (; i < line.size(); ++i) {
-        const std::uint8_t m = k_marks[static_cast<unsigned char>(line[i])];
-        if (m == k_comment_mark)
-            break;
-        seen |= m;
-    }
-    return line_marks{i, (seen & k_quote_mark) != 0, (seen & k_comma_mark) != 0,
-                      (seen & k_tab_mark) != 0};
+    for (const char c : line)
+        seen |= k_marks[static_cast<unsigned char>(c)];
+    return line_marks{(seen & k_quote_mark) != 0, (seen & k_comma_mark) != 0,
+                      (seen & k_tab_mark) != 0, (seen & k_high_mark) != 0};
 }
 
 std::size_t skip_blanks(std::string_view s, std::size_t i) {
@@ -116,8 +107,23 @@ std::optional<delimiter> delimiter_named(std::string_view name) {
     return std::nullopt;
 }
 
+separator_line read_separator_line(std::string_view line) {
+    constexpr std::string_view k_hint = "sep=";
+    if (line.size() == k_hint.size() + 3 && line.front() == k_quote && line.back() == k_quote)
+        line = line.substr(1, line.size() - 2);
+    separator_line s;
+    if (line.size() != k_hint.size() + 1 || line.substr(0, k_hint.size()) != k_hint)
+        return s;
+    s.is_hint = true;
+    s.character = line.back();
+    if (s.character != ' ')
+        s.named = delimiter_named(std::string_view(&line.back(), 1));
+    return s;
+}
+
 delimiter detect_delimiter(std::string_view line, bool decimal_comma) {
-    line = before_comment(line);
+    if (is_comment(line))
+        return delimiter::blanks;
     if (holds(line, ';'))
         return delimiter::semicolon;
     if (holds(line, '\t'))
@@ -147,6 +153,15 @@ void delimited_fields::finish(std::string_view line) {
     for (const piece& p : pieces_)
         views_.push_back(p.unquoted_text ? std::string_view(unquoted_[p.from])
                                          : line.substr(p.from, p.length));
+    drop_if_all_empty();
+}
+
+// A line of delimiters alone (a spreadsheet's empty row, ",,,") is a blank line.
+void delimited_fields::drop_if_all_empty() {
+    for (const std::string_view v : views_)
+        if (!v.empty())
+            return;
+    views_.clear();
 }
 
 // From a quote at line[i]: the quoted text into `out`, and the index past the closing quote;
@@ -170,11 +185,10 @@ bool delimited_fields::split_at(std::string_view line, char separator, std::stri
     for (;;) {
         i = skip_spaces(line, i, separator);
         if (i < line.size() && line[i] == k_quote) {
+            const std::size_t open = i;
             i = read_quoted(line, i, quoted());
-            if (i == std::string_view::npos) {
-                reason = "a quoted field without its closing quote";
-                return false;
-            }
+            if (i == std::string_view::npos)
+                return left_open(open, reason);
             i = skip_spaces(line, i, separator);
             if (i < line.size() && line[i] != separator) {
                 reason = "text after a quoted field's closing quote";
@@ -200,11 +214,10 @@ bool delimited_fields::split_at_blanks(std::string_view line, std::string& reaso
     std::size_t i = skip_blanks(line, 0);
     while (i < line.size()) {
         if (line[i] == k_quote) {
+            const std::size_t open = i;
             i = read_quoted(line, i, quoted());
-            if (i == std::string_view::npos) {
-                reason = "a quoted field without its closing quote";
-                return false;
-            }
+            if (i == std::string_view::npos)
+                return left_open(open, reason);
             if (i < line.size() && !blank(line[i])) {
                 reason = "text after a quoted field's closing quote";
                 return false;
@@ -234,8 +247,10 @@ void delimited_fields::split_plain_at(std::string_view line, char separator) {
         while (last > i && blank(line[last - 1]) && line[last - 1] != separator)
             --last;
         views_.push_back(line.substr(i, last - i));
-        if (end >= line.size())
+        if (end >= line.size()) {
+            drop_if_all_empty();
             return;
+        }
         i = end + 1; // the separator
     }
 }
@@ -251,16 +266,26 @@ void delimited_fields::split_plain_at_blanks(std::string_view line) {
     }
 }
 
+bool delimited_fields::left_open(std::size_t quote, std::string& reason) {
+    open_quote_ = quote;
+    reason = "a quoted field without its closing quote";
+    return false;
+}
+
 bool delimited_fields::split(std::string_view line, const split_rule& rule, std::string& reason) {
     pieces_.clear();
     views_.clear();
     unquoted_count_ = 0;
+    open_quote_ = std::string_view::npos;
+    if (is_comment(line) || skip_blanks(line, 0) == line.size()) {
+        high_bytes_ = false;
+        return true; // blank, or a comment: no field at all
+    }
+    const char separator = character_of(rule.split);
+    const line_marks m = marks_of(line);
+    high_bytes_ = m.high;
     // The common line, without quotes, in one pass and the split; the same choices as below.
-    if (const line_marks m = marks_of(line); !m.quote) {
-        line = line.substr(0, m.comment);
-        if (skip_blanks(line, 0) == line.size())
-            return true;
-        const char separator = character_of(rule.split);
+    if (!m.quote) {
         if (rule.split == delimiter::semicolon || (rule.strict && rule.split != delimiter::blanks))
             split_plain_at(line, separator);
         else if (rule.strict)
@@ -273,10 +298,6 @@ bool delimited_fields::split(std::string_view line, const split_rule& rule, std:
             split_plain_at_blanks(line);
         return true;
     }
-    line = before_comment(line);
-    if (skip_blanks(line, 0) == line.size())
-        return true; // blank, or only a comment: no field at all
-    const char separator = character_of(rule.split);
     if (rule.split == delimiter::semicolon || (rule.strict && rule.split != delimiter::blanks))
         return split_at(line, separator, reason);
     if (rule.strict)

@@ -21,6 +21,14 @@ std::optional<delimiter> delimiter_named(std::string_view name);
 // comma is a digit, never the delimiter.
 delimiter detect_delimiter(std::string_view line, bool decimal_comma);
 
+// A spreadsheet's hint in a file's first line, "sep=;" (quoted or not): the delimiter it names.
+struct separator_line {
+    bool is_hint = false;           // the line is such a hint
+    std::optional<delimiter> named; // none: it names a character that is no delimiter here
+    char character = 0;
+};
+separator_line read_separator_line(std::string_view line);
+
 // How every line of one input is split.
 struct split_rule {
     delimiter split = delimiter::blanks;
@@ -31,12 +39,20 @@ struct split_rule {
     bool decimal_comma = false;
 };
 
-// The fields of the last line split. A comment runs from a `#` outside quotes to the line end;
-// the blanks around a field do not count.
+// The fields of the last line split. A line whose first character that is not blank is a `#` is
+// a comment, and so has no fields, as has a blank line or one of delimiters alone (",,,"); a `#`
+// anywhere else is text. The blanks around a field do not count. A quoted field may hold line
+// ends: the "line" is then the whole record, its lines joined by LF.
 class delimited_fields {
   public:
     // False, with `reason` set, when a quoted field is not closed or text follows its close.
     bool split(std::string_view line, const split_rule& rule, std::string& reason);
+    // After a split that failed: where the quote stands that opens a field the line does not
+    // close (a record that goes on in the next line); npos for any other failure.
+    std::size_t open_quote() const { return open_quote_; }
+    // Whether the line split holds a byte outside ASCII: only then can a field be other than
+    // UTF-8.
+    bool high_bytes() const { return high_bytes_; }
     std::size_t size() const { return views_.size(); }
     // Valid until the next split, and while the line split lives.
     std::string_view operator[](std::size_t i) const { return views_[i]; }
@@ -55,12 +71,16 @@ class delimited_fields {
     void split_plain_at(std::string_view line, char separator);
     void split_plain_at_blanks(std::string_view line);
     void finish(std::string_view line);
+    void drop_if_all_empty();
+    bool left_open(std::size_t quote, std::string& reason);
 
     // Reused from line to line: no allocation once warm.
     std::vector<piece> pieces_;
     std::vector<std::string> unquoted_;
     std::size_t unquoted_count_ = 0;
     std::vector<std::string_view> views_;
+    std::size_t open_quote_ = std::string_view::npos;
+    bool high_bytes_ = false;
 };
 
 } // namespace omnidir::table

@@ -1,8 +1,10 @@
 // Reading pairs from lines.
 #include "table/input_rows.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace omnidir::table {
 
@@ -78,6 +80,151 @@ std::optional<std::string_view> line_reader::next() {
 
 namespace {
 
+constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+constexpr char k_quote = '"';
+
+} // namespace
+
+record_reader::record_reader(std::FILE* in, text_encoding encoding)
+    : lines_(in), encoding_(encoding) {}
+
+bool record_reader::take_line(std::string_view& line, std::uint64_t& number, bool& cut,
+                              bool& again) {
+    if (!again_.empty()) {
+        taken_again_ = std::move(again_.back());
+        again_.pop_back();
+        line = taken_again_.text;
+        number = taken_again_.number;
+        cut = taken_again_.cut;
+        again = true;
+        return true;
+    }
+    const std::optional<std::string_view> l = lines_.next();
+    if (!l)
+        return false;
+    line = *l;
+    number = lines_.line_number();
+    cut = lines_.cut();
+    again = false;
+    return true;
+}
+
+// A line read again was converted the first time.
+void record_reader::convert(std::string_view line, bool again, std::string& out,
+                            std::string_view& text) {
+    if (again || encoding_ == text_encoding::utf8 || !has_high_bytes(line)) {
+        text = line;
+        return;
+    }
+    out.clear();
+    append_as_utf8(line, encoding_, out);
+    text = out;
+}
+
+bool record_reader::next() {
+    std::string_view line;
+    bool again = false;
+    if (!take_line(line, line_number_, cut_, again))
+        return false;
+    again_line_ = again;
+    spans_lines_ = false;
+    if (first_) {
+        first_ = false;
+        byte_order_mark_ = line.substr(0, k_byte_order_mark.size()) == k_byte_order_mark;
+        if (byte_order_mark_ && encoding_ == text_encoding::utf8)
+            line.remove_prefix(k_byte_order_mark.size());
+    }
+    convert(line, again, converted_, text_);
+    return true;
+}
+
+// The lines a record took in after its first are held to be read again, each a record of its
+// own: a quote that never closes loses no line, and no line is taken in twice.
+bool record_reader::fail_gathered(std::string& reason, std::string message) {
+    const std::size_t first_end = record_.find('\n');
+    std::vector<held_line> lines;
+    std::size_t from = first_end + 1;
+    for (std::size_t k = 0; k < joined_cut_.size(); ++k) {
+        const std::size_t end = std::min(record_.find('\n', from), record_.size());
+        lines.push_back(
+            held_line{line_number_ + 1 + k, record_.substr(from, end - from), joined_cut_[k]});
+        from = end + 1;
+    }
+    again_.insert(again_.end(), std::make_move_iterator(lines.rbegin()),
+                  std::make_move_iterator(lines.rend()));
+    record_.resize(first_end);
+    text_ = record_;
+    reason = std::move(message);
+    return false;
+}
+
+bool record_reader::split(const split_rule& rule, delimited_fields& fields, std::string& reason) {
+    reason.clear();
+    if (fields.split(text_, rule, reason))
+        return true;
+    if (fields.open_quote() == std::string_view::npos || again_line_ || cut_)
+        return false;
+    if (!spans_lines_) { // else the record split anew goes on taking in lines
+        record_.assign(text_);
+        joined_cut_.clear();
+    }
+    for (;;) {
+        std::string_view line;
+        std::uint64_t number = 0;
+        bool cut = false;
+        bool again = false;
+        if (!take_line(line, number, cut, again)) {
+            if (joined_cut_.empty()) { // nothing taken in: the line alone fails
+                text_ = record_;
+                return false;
+            }
+            return fail_gathered(reason, "a quoted field without its closing quote");
+        }
+        std::string_view text;
+        convert(line, again, converted_, text);
+        const std::size_t scan = record_.size();
+        record_ += '\n';
+        record_.append(text);
+        joined_cut_.push_back(cut);
+        if (cut || record_.size() > line_reader::k_line_limit)
+            return fail_gathered(reason, "a quoted field without its closing quote in the first " +
+                                             std::to_string(line_reader::k_line_limit) + " bytes");
+        // Inside the open field: a doubled quote is one, a lone quote closes it.
+        bool closed = false;
+        for (std::size_t i = scan; i < record_.size() && !closed; ++i) {
+            if (record_[i] != k_quote)
+                continue;
+            if (i + 1 < record_.size() && record_[i + 1] == k_quote)
+                ++i;
+            else
+                closed = true;
+        }
+        if (!closed)
+            continue;
+        text_ = record_;
+        spans_lines_ = true;
+        reason.clear();
+        if (fields.split(text_, rule, reason))
+            return true;
+        if (fields.open_quote() == std::string_view::npos)
+            return false;
+        // Another field opens later in the record and stays open past the lines so far.
+    }
+}
+
+std::optional<invalid_field> first_field_not_utf8(const delimited_fields& fields) {
+    if (!fields.high_bytes())
+        return std::nullopt;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t at = first_invalid_utf8(fields[i]);
+        if (at != std::string_view::npos)
+            return invalid_field{i + 1, at, static_cast<unsigned char>(fields[i][at])};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
 // Room for the longest number text read with a decimal comma; a longer one is no number anyway.
 constexpr std::size_t k_longest_decimal_comma_text = 64;
 
@@ -96,6 +243,15 @@ std::optional<float> value_of(std::string_view text, bool decimal_comma, value_m
     for (std::size_t i = 0; i < text.size(); ++i)
         pointed[i] = text[i] == ',' ? '.' : text[i];
     return memo.value(std::string_view(pointed, text.size()));
+}
+
+// What the user may have meant by a value that is no number.
+std::string hint_for(std::string_view text, bool decimal_comma, value_memo& memo) {
+    if (!decimal_comma && text.find(',') != std::string_view::npos && value_of(text, true, memo))
+        return ": with a decimal comma, give --decimal-comma";
+    if (text.find('#') != std::string_view::npos)
+        return ": a # starts a comment only at the start of a line";
+    return std::string();
 }
 
 } // namespace
@@ -148,7 +304,7 @@ input_row parse_fields(const delimited_fields& fields, const column_pick& pick, 
             row.reason.append("'").append(text).append(
                 "' holds a point, and the decimal mark is the comma");
         else
-            row.reason = not_a_value_reason(text);
+            row.reason = not_a_value_reason(text) + hint_for(text, decimal_comma, memo);
         return row;
     }
     return row;

@@ -11,6 +11,7 @@
 
 #include "numbers/fixed_field.h"
 #include "platform/os.h"
+#include "table/text_encoding.h"
 
 namespace omnidir::table {
 namespace {
@@ -130,9 +131,17 @@ bool output_sink::flush() {
 
 namespace {
 
-bool needs_csv_quotes(std::string_view text) {
-    return text.find_first_of(",\"\r\n") != std::string_view::npos ||
-           (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+// The marker of a text cut to fit its aligned column.
+constexpr std::string_view k_cut_marker = "\xE2\x80\xA6"; // "…"
+
+bool needs_csv_quotes(std::string_view text, char delimiter) {
+    if (text.find(delimiter) != std::string_view::npos ||
+        text.find_first_of("\"\r\n") != std::string_view::npos)
+        return true;
+    // Blanks at a field's ends do not count when it is read back, and a # would start a comment
+    // where it is the first character of a line.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return !text.empty() && (blank(text.front()) || blank(text.back()) || text.front() == '#');
 }
 
 // A JSON string's contents: the quote, the backslash and the control characters escaped.
@@ -153,6 +162,17 @@ void write_json_string(output_sink& sink, std::string_view text) {
         }
     }
     sink.write('"');
+}
+
+// A number's text with its point made a comma, in `out`.
+std::string_view with_decimal_comma(std::string_view text, std::string& out) {
+    out.assign(text);
+    std::replace(out.begin(), out.end(), '.', ',');
+    return out;
+}
+
+bool line_break_or_tab(char c) {
+    return c == '\t' || c == '\r' || c == '\n';
 }
 
 } // namespace
@@ -180,14 +200,15 @@ void row_writer::begin(const std::vector<std::string>& passed_names) {
     names_.insert(names_.end(), passed_names.begin(), passed_names.end());
     names_.emplace_back(k_columns.back());
     names_.insert(names_.end(), extra_names_.begin(), extra_names_.end());
-    const std::size_t first_trailing = names_.size() - 1 - extra_names_.size();
-    // Wide enough for the header and, for a number, for three integer digits and a sign.
+    first_trailing_ = names_.size() - 1 - extra_names_.size();
+    // Wide enough for the header and, for a number, for three integer digits and a sign; the
+    // aligned columns widen them to the rows they hold back.
     const std::size_t number_width = static_cast<std::size_t>(digits_) + k_sign_and_three_digits;
     widths_.clear();
     for (std::size_t column = 0; column < names_.size(); ++column) {
-        const bool number = column < 2 || column >= first_trailing;
-        widths_.push_back(number ? std::max(names_[column].size(), number_width)
-                                 : names_[column].size());
+        const std::size_t name_width = display_width(names_[column]);
+        widths_.push_back(number_column(column) ? std::max(name_width, number_width)
+                                                : std::min(name_width, k_widest_passed));
     }
     json_keys_.clear();
     for (const std::string& name : names_) {
@@ -203,13 +224,8 @@ void row_writer::begin(const std::vector<std::string>& passed_names) {
         sink_.write('\n');
         break;
     case output_format::table:
-        for (std::size_t column = 0; column < names_.size(); ++column) {
-            if (column > 0)
-                sink_.write(k_column_gap);
-            pad(names_[column].size(), column);
-            sink_.write(names_[column]);
-        }
-        sink_.write('\n');
+        holding_ = true;
+        held_cells_ = 0;
         break;
     case output_format::json:
         sink_.write("[\n");
@@ -228,12 +244,13 @@ std::string_view render_memo::text(float value) {
 }
 
 void row_writer::cell(std::string_view text, std::size_t column, bool number) {
-    const std::size_t n = text.size();
+    if (number && style_.decimal_comma && format_ != output_format::json)
+        text = with_decimal_comma(text, comma_text_);
     switch (format_) {
     case output_format::csv:
         if (column > 0)
-            sink_.write(',');
-        if (!number && needs_csv_quotes(text)) {
+            sink_.write(style_.delimiter);
+        if ((!number || style_.decimal_comma) && needs_csv_quotes(text, style_.delimiter)) {
             sink_.write('"');
             for (const char c : text) {
                 if (c == '"')
@@ -247,13 +264,11 @@ void row_writer::cell(std::string_view text, std::size_t column, bool number) {
     case output_format::tsv:
     case output_format::table:
         if (column > 0)
-            sink_.write(format_ == output_format::tsv ? std::string_view("\t") : k_column_gap);
-        if (format_ == output_format::table)
-            pad(n, column);
-        if (!number && text.find_first_of("\t\r\n") != std::string_view::npos) {
+            sink_.write('\t');
+        if (!number && std::any_of(text.begin(), text.end(), line_break_or_tab)) {
             // A tab would be a column more, a line end a row more.
             for (const char c : text)
-                sink_.write(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+                sink_.write(line_break_or_tab(c) ? ' ' : c);
             return;
         }
         break;
@@ -273,6 +288,52 @@ void row_writer::cell(std::string_view text, std::size_t column, bool number) {
     sink_.write(text);
 }
 
+// A text of the aligned columns, right-aligned in its column; a passed-through text too wide
+// for it is cut, with the marker as its last character.
+void row_writer::aligned_cell(std::string_view text, std::size_t column, bool number) {
+    if (column > 0)
+        sink_.write(k_column_gap);
+    const std::size_t width = display_width(text);
+    if (!number && width > widths_[column]) {
+        const std::size_t kept = prefix_fitting(text, widths_[column] - 1);
+        pad(display_width(text.substr(0, kept)) + 1, column);
+        sink_.write(text.substr(0, kept));
+        sink_.write(k_cut_marker);
+        return;
+    }
+    pad(width, column);
+    sink_.write(text);
+}
+
+void row_writer::aligned_row(const std::string* cells) {
+    for (std::size_t column = 0; column < names_.size(); ++column)
+        aligned_cell(cells[column], column, number_column(column));
+    sink_.write('\n');
+    sink_.end_row();
+}
+
+// The widths from the header and the rows held back; then the header and those rows.
+void row_writer::release_held() {
+    holding_ = false;
+    const std::size_t columns = names_.size();
+    for (std::size_t i = 0; i < held_cells_; ++i) {
+        const std::size_t column = i % columns;
+        std::size_t width = display_width(held_[i]);
+        if (!number_column(column))
+            width = std::min(width, k_widest_passed);
+        widths_[column] = std::max(widths_[column], width);
+    }
+    for (std::size_t column = 0; column < columns; ++column)
+        aligned_cell(names_[column], column, false);
+    sink_.write('\n');
+    sink_.end_row();
+    for (std::size_t i = 0; i < held_cells_; i += columns)
+        aligned_row(&held_[i]);
+    held_.clear();
+    held_.shrink_to_fit();
+    held_cells_ = 0;
+}
+
 void row_writer::row(float beamwidth, float theta, float directivity,
                      const std::vector<std::string>* passed,
                      const std::vector<std::string>* extras) {
@@ -282,10 +343,10 @@ void row_writer::row(float beamwidth, float theta, float directivity,
 void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float directivity,
                      const std::vector<std::string>* passed,
                      const std::vector<std::string>* extras) {
-    if (passed == nullptr && extras == nullptr &&
+    if (passed == nullptr && extras == nullptr && !style_.decimal_comma &&
         (format_ == output_format::csv || format_ == output_format::tsv)) {
         // The common row: three numbers, which never need quotes, made in place and written once.
-        const char gap = format_ == output_format::csv ? ',' : '\t';
+        const char gap = format_ == output_format::csv ? style_.delimiter : '\t';
         char line[3 * (k_render_width + 1)];
         char* p = line;
         if (beamwidth_digits == digits_) {
@@ -305,23 +366,65 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
         first_row_ = false;
         return;
     }
+    char text[k_render_width];
+    const std::string_view beamwidth_text =
+        beamwidth_digits == digits_
+            ? std::string_view(inputs_.text(beamwidth))
+            : std::string_view(text, render_fixed(beamwidth, beamwidth_digits, text));
+    if (format_ == output_format::table) {
+        // Each cell as it will show: the number with its decimal mark, the text without its
+        // tabs and line ends.
+        row_cells_.resize(names_.size());
+        std::size_t column = 0;
+        const auto number = [&](std::string_view t) {
+            std::string& c = row_cells_[column++];
+            c.assign(t);
+            if (style_.decimal_comma)
+                std::replace(c.begin(), c.end(), '.', ',');
+        };
+        number(beamwidth_text);
+        number(inputs_.text(theta));
+        if (passed != nullptr) {
+            for (const std::string& t : *passed) {
+                std::string& c = row_cells_[column++];
+                c.assign(t);
+                std::replace_if(c.begin(), c.end(), line_break_or_tab, ' ');
+            }
+        }
+        char directivity_text[k_render_width];
+        number(std::string_view(directivity_text,
+                                render_fixed(directivity, digits_, directivity_text)));
+        if (extras != nullptr) {
+            for (const std::string& extra : *extras)
+                number(extra);
+        }
+        first_row_ = false;
+        if (!holding_) {
+            aligned_row(row_cells_.data());
+            return;
+        }
+        if (held_.size() < held_cells_ + names_.size())
+            held_.resize(held_cells_ + names_.size());
+        for (std::size_t k = 0; k < names_.size(); ++k)
+            held_[held_cells_ + k].swap(row_cells_[k]);
+        held_cells_ += names_.size();
+        if (held_cells_ / names_.size() >= k_held_rows)
+            release_held();
+        return;
+    }
     if (format_ == output_format::json && !first_row_)
         sink_.write(",\n");
     first_row_ = false;
-    if (beamwidth_digits == digits_) {
-        cell(inputs_.text(beamwidth), 0);
-    } else {
-        char text[k_render_width];
-        cell(std::string_view(text, render_fixed(beamwidth, beamwidth_digits, text)), 0);
-    }
+    cell(beamwidth_text, 0);
     cell(inputs_.text(theta), 1);
     std::size_t column = 2;
     if (passed != nullptr) {
-        for (const std::string& text : *passed)
-            cell(text, column++, false);
+        for (const std::string& t : *passed)
+            cell(t, column++, false);
     }
-    char text[k_render_width];
-    cell(std::string_view(text, render_fixed(directivity, digits_, text)), column++);
+    char directivity_text[k_render_width];
+    cell(std::string_view(directivity_text, render_fixed(directivity, digits_, directivity_text)),
+         column++);
     if (extras != nullptr) {
         for (const std::string& extra : *extras)
             cell(extra, column++);
@@ -331,6 +434,8 @@ void row_writer::row(float beamwidth, int beamwidth_digits, float theta, float d
 }
 
 void row_writer::end() {
+    if (format_ == output_format::table && holding_)
+        release_held();
     if (format_ == output_format::json)
         sink_.write(first_row_ ? "]\n" : "\n]\n");
     sink_.end_row();

@@ -89,14 +89,23 @@ class render_memo {
     bits_memo<rendering, k_set_bits> texts_;
 };
 
+// How CSV and TSV are written for a spreadsheet: the CSV's delimiter, and a decimal comma in
+// every number (a German-locale spreadsheet opens "5,64;..." as its own).
+struct output_style {
+    char delimiter = ',';
+    bool decimal_comma = false;
+};
+
 // The header, the rows and the end of one output. Columns passed through from the input (an id,
 // a measured gain, the logged result) stand between Theta and the estimate, as text: CSV quotes
-// them where they need it, TSV and the aligned columns turn a tab into a blank, JSON writes them
-// as strings.
+// them where they need it, TSV and the aligned columns turn a tab or a line end into a blank,
+// JSON writes them as strings. The aligned columns hold the first rows back to fit every column
+// to its widest text; a passed-through text wider than k_widest_passed, or, after those rows,
+// than its column, is cut with a marker.
 class row_writer {
   public:
-    row_writer(output_sink& sink, output_format format, int digits)
-        : sink_(sink), format_(format), digits_(digits), inputs_(digits) {}
+    row_writer(output_sink& sink, output_format format, int digits, output_style style = {})
+        : sink_(sink), format_(format), digits_(digits), style_(style), inputs_(digits) {}
     // Number columns after the estimate (the exact directivity, its error, other estimates),
     // named before begin(); each row then gives their texts.
     void set_extra_columns(std::vector<std::string> names) { extra_names_ = std::move(names); }
@@ -112,19 +121,35 @@ class row_writer {
              const std::vector<std::string>* extras = nullptr);
     void end();
 
+    static constexpr std::size_t k_held_rows = 10'000;
+    static constexpr std::size_t k_widest_passed = 40;
+
   private:
     void cell(std::string_view text, std::size_t column, bool number = true);
     void pad(std::size_t length, std::size_t column);
+    void aligned_cell(std::string_view text, std::size_t column, bool number);
+    void aligned_row(const std::string* cells);
+    void release_held();
+    // The beamwidth, Theta, the estimate and the extra columns, around the passed-through ones.
+    bool number_column(std::size_t column) const { return column < 2 || column >= first_trailing_; }
 
     output_sink& sink_;
     output_format format_;
     int digits_;
+    output_style style_;
     render_memo inputs_; // the beamwidth and Theta columns
     std::vector<std::string> extra_names_;
     std::vector<std::string> names_;     // every column's
     std::vector<std::size_t> widths_;    // the aligned columns'
     std::vector<std::string> json_keys_; // every column's name, quoted, and its colon
     bool first_row_ = true;
+    // The aligned columns: the texts of the rows held back, row by row, until k_held_rows.
+    std::vector<std::string> held_;
+    std::size_t held_cells_ = 0; // in use in held_
+    bool holding_ = false;
+    std::vector<std::string> row_cells_;
+    std::size_t first_trailing_ = 2; // the estimate's column
+    std::string comma_text_;
 };
 
 } // namespace omnidir::table

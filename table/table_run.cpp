@@ -1,6 +1,7 @@
 // A run of the table tool.
 #include "table/table_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "numbers/directivity.h"
 #include "numbers/inverse_search.h"
 #include "platform/process.h"
+#include "table/column_layout.h"
 #include "table/dialog_log.h"
 #include "table/estimate_memo.h"
 #include "table/formula_curve.h"
@@ -236,78 +238,11 @@ void run_inverse(const table_request& r, row_sink& rows) {
 enum class file_outcome : std::uint8_t {
     read_whole,
     read_failed, // the input could not be read to its end
-    usage,       // --columns names what the input does not have
+    usage,       // the columns cannot be told, or the options do not fit the input
 };
 
 // The passed-through column of a log file: the result the dialog logged for the pair.
 constexpr std::string_view k_logged_column = "logged_db";
-
-bool is_column_number(std::string_view s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// The columns of a file, from its first row (a header when no field of it is a number).
-class column_layout {
-  public:
-    // Empty, or why --columns does not fit the first row.
-    std::string choose(const table_request& r, const delimited_fields& first, bool header) {
-        count_ = first.size();
-        if (r.columns.empty()) {
-            pick_ = column_pick{};
-            return std::string();
-        }
-        std::size_t chosen[2] = {};
-        for (std::size_t k = 0; k < 2; ++k) {
-            const std::string& wanted = r.columns[k];
-            if (is_column_number(wanted)) {
-                const std::size_t number = wanted.size() > 9 ? 0 : std::stoul(wanted);
-                if (number == 0 || number > count_)
-                    return "--columns: no column " + wanted + " in rows of " +
-                           std::to_string(count_) + " columns";
-                chosen[k] = number - 1;
-                continue;
-            }
-            if (!header)
-                return "--columns: the first row is no header, so '" + wanted + "' names nothing";
-            std::size_t i = 0;
-            while (i < count_ && first[i] != wanted)
-                ++i;
-            if (i == count_)
-                return "--columns: no column named '" + wanted + "' in the header";
-            chosen[k] = i;
-        }
-        if (chosen[0] == chosen[1])
-            return "--columns: the beamwidth and Theta are one column";
-        pick_ = column_pick{chosen[0], chosen[1], count_};
-        for (std::size_t i = 0; i < count_; ++i) {
-            if (i == chosen[0] || i == chosen[1])
-                continue;
-            passed_columns_.push_back(i);
-            names_.emplace_back(header && !first[i].empty() ? std::string(first[i])
-                                                            : "column_" + std::to_string(i + 1));
-        }
-        passed_.resize(passed_columns_.size());
-        return std::string();
-    }
-
-    const column_pick& pick() const { return pick_; }
-    const std::vector<std::string>& names() const { return names_; }
-    // The passed-through texts of a row, or null when nothing is passed through.
-    const std::vector<std::string>* passed(const delimited_fields& fields) {
-        if (passed_columns_.empty())
-            return nullptr;
-        for (std::size_t k = 0; k < passed_columns_.size(); ++k)
-            passed_[k].assign(fields[passed_columns_[k]]);
-        return &passed_;
-    }
-
-  private:
-    column_pick pick_;
-    std::size_t count_ = 0;
-    std::vector<std::size_t> passed_columns_;
-    std::vector<std::string> names_;
-    std::vector<std::string> passed_;
-};
 
 // The pairs of the dialog's own log, each with the result it logged: the echo line waits for
 // its result line.
@@ -316,7 +251,10 @@ class log_rows {
     log_rows(const std::string& name, row_sink& rows) : name_(name), rows_(rows) {}
 
     void line(std::string_view text, std::uint64_t number, value_memo& memo) {
-        const log_line l = read_log_line(text);
+        // The dialog writes ASCII: a line that is not even UTF-8 is no line of its log, and its
+        // bytes would make the output's text no text.
+        const log_line l =
+            first_invalid_utf8(text) == std::string_view::npos ? read_log_line(text) : log_line{};
         switch (l.kind) {
         case log_line_kind::header:
             break;
@@ -359,6 +297,13 @@ class log_rows {
                 rows_.fail(from.prefix() + (k == 0 ? "beamwidth: " : "Theta: ") + why);
                 return;
             }
+            if (*v == 0.0f) {
+                // The dialog stops at a zero, so a logged pair has none: the field's two
+                // decimals made one of a value the user typed.
+                rows_.fail(from.prefix() + (k == 0 ? "beamwidth: " : "Theta: ") + "the log shows " +
+                           std::string(texts[k]) + ": its two decimals lost a value below 0.005");
+                return;
+            }
             values[k] = *v;
         }
         passed_.assign(1, std::string(logged));
@@ -375,46 +320,86 @@ class log_rows {
     std::vector<std::string> passed_;
 };
 
-constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+std::string byte_text(unsigned char byte) {
+    static constexpr char k_hex[] = "0123456789ABCDEF";
+    return std::string("0x") + k_hex[byte >> 4] + k_hex[byte & 0xF];
+}
+
+// Why a record's text is refused: a field that is not UTF-8.
+std::string not_utf8_reason(const invalid_field& f) {
+    return "column " + std::to_string(f.column) + " holds the byte " + byte_text(f.byte) +
+           ", which is not UTF-8: for a Windows-1252 file, give --encoding cp1252";
+}
+
+// The options that shape the reading of a file of pairs, which the dialog's log does not take.
+bool reading_options_given(const table_request& r) {
+    return !r.columns.empty() || r.split || r.decimal_comma || r.encoding != text_encoding::utf8;
+}
 
 // Reads the pairs of a file of pairs or of the dialog's log, and begins the output once the
-// first line has shown the columns.
+// first record has shown the columns.
 file_outcome run_file(std::FILE* in, const std::string& name, const table_request& r,
                       row_writer& writer, row_sink& rows) {
-    line_reader lines(in);
+    record_reader records(in, r.encoding);
     value_memo memo;
     delimited_fields fields;
-    split_rule rule{delimiter::blanks, r.split.has_value(), r.decimal_comma};
+    split_rule rule{r.split.value_or(delimiter::blanks), r.split.has_value(), r.decimal_comma};
     column_layout columns;
     std::optional<log_rows> log;
-    bool begun = false; // the first line that is not blank or a comment has been seen
+    bool begun = false; // the first record that is not blank or a comment has been seen
+    bool first_line = true;
+    bool count_hinted = false;
     std::string reason;
     while (!rows.stopped()) {
-        const std::optional<std::string_view> line = lines.next();
-        if (!line)
+        if (!records.next())
             break;
-        const row_origin from{&name, lines.line_number()};
-        if (lines.cut()) {
+        const row_origin from{&name, records.line_number()};
+        if (first_line && records.byte_order_mark() && r.encoding != text_encoding::utf8) {
+            say(name + " begins with UTF-8's byte-order mark: it is UTF-8, read it without "
+                       "--encoding");
+            return file_outcome::usage;
+        }
+        if (records.cut()) {
             if (!begun)
                 writer.begin();
             begun = true;
+            first_line = false;
             rows.fail(from.prefix() + "the line is longer than " +
                       std::to_string(line_reader::k_line_limit) + " bytes");
             continue;
         }
-        std::string_view text = *line;
-        if (lines.line_number() == 1 &&
-            text.substr(0, k_byte_order_mark.size()) == k_byte_order_mark)
-            text.remove_prefix(k_byte_order_mark.size());
+        const std::string_view text = records.text();
         if (log) {
-            log->line(text, lines.line_number(), memo);
+            log->line(text, records.line_number(), memo);
             continue;
+        }
+        if (first_line) {
+            first_line = false;
+            // A spreadsheet's hint, "sep=;", names the delimiter of the lines after it.
+            if (const separator_line hint = read_separator_line(text); hint.is_hint) {
+                if (!hint.named) {
+                    say(from.prefix() + "the line names the delimiter '" +
+                        std::string(1, hint.character) +
+                        "': omnidir-table reads commas, semicolons and tabs");
+                    return file_outcome::usage;
+                }
+                if (!r.split) {
+                    if (r.decimal_comma && *hint.named == delimiter::comma) {
+                        say(from.prefix() + "the line names the comma as the delimiter, and "
+                                            "--decimal-comma makes it the decimal mark");
+                        return file_outcome::usage;
+                    }
+                    rule.split = *hint.named;
+                    rule.strict = true;
+                }
+                continue;
+            }
         }
         if (!begun) {
             if (is_log_title(text)) {
-                if (!r.columns.empty() || r.split || r.decimal_comma) {
+                if (reading_options_given(r)) {
                     say(name + " is the dialog's log: its columns are its own, and --columns, "
-                               "--delimiter and --decimal-comma do not apply");
+                               "--delimiter, --decimal-comma and --encoding do not apply");
                     return file_outcome::usage;
                 }
                 writer.begin({std::string(k_logged_column)});
@@ -422,21 +407,39 @@ file_outcome run_file(std::FILE* in, const std::string& name, const table_reques
                 log.emplace(name, rows);
                 continue;
             }
-            rule.split = r.split ? *r.split : detect_delimiter(text, r.decimal_comma);
+            if (!rule.strict)
+                rule.split = detect_delimiter(text, r.decimal_comma);
         }
-        reason.clear();
-        const bool split = fields.split(text, rule, reason);
+        bool split = records.split(rule, fields, reason);
+        if (!begun && !rule.strict && records.spans_lines()) {
+            // A first record over lines (a header's two-line cell): its first line alone, cut
+            // inside a quoted field, may not show the delimiter; the whole record does.
+            if (const delimiter d = detect_delimiter(records.text(), r.decimal_comma);
+                d != rule.split) {
+                rule.split = d;
+                split = records.split(rule, fields, reason);
+            }
+        }
         if (split && fields.size() == 0)
             continue;
+        std::optional<invalid_field> not_utf8;
+        if (split)
+            not_utf8 = first_field_not_utf8(fields);
         bool header = false;
         if (!begun) {
-            header = split && no_field_is_a_number(fields, r.decimal_comma, memo);
+            header = split && !not_utf8 && no_field_is_a_number(fields, r.decimal_comma, memo);
             if (!split && !r.columns.empty()) {
                 say(from.prefix() + reason);
                 return file_outcome::usage;
             }
+            if (not_utf8 && no_field_is_a_number(fields, r.decimal_comma, memo)) {
+                // A header that is no text names no column.
+                say(from.prefix() + not_utf8_reason(*not_utf8));
+                return file_outcome::usage;
+            }
             if (split) {
-                if (const std::string wrong = columns.choose(r, fields, header); !wrong.empty()) {
+                if (const std::string wrong = columns.choose(r.columns, fields, header);
+                    !wrong.empty()) {
                     say(from.prefix() + wrong);
                     return file_outcome::usage;
                 }
@@ -450,9 +453,20 @@ file_outcome run_file(std::FILE* in, const std::string& name, const table_reques
             rows.fail(from.prefix() + reason);
             continue;
         }
+        if (not_utf8) {
+            rows.fail(from.prefix() + not_utf8_reason(*not_utf8));
+            continue;
+        }
         const input_row row = parse_fields(fields, columns.pick(), r.decimal_comma, memo);
         if (row.kind != row_kind::pair) {
-            rows.fail(from.prefix() + row.reason);
+            std::string message = from.prefix() + row.reason;
+            if (fields.size() != columns.pick().count && !columns.header_names().empty() &&
+                !count_hinted) {
+                count_hinted = true;
+                message += " (the header's names are " + columns.header_names() +
+                           ": give the beamwidth and Theta columns with --columns B,T)";
+            }
+            rows.fail(message);
             continue;
         }
         rows.pair(row.beamwidth, row.beamwidth_text, row.theta, row.theta_text, from, true, true,
@@ -462,8 +476,8 @@ file_outcome run_file(std::FILE* in, const std::string& name, const table_reques
         log->finish(memo, std::string_view());
     if (!begun)
         writer.begin(r.columns.empty() ? std::vector<std::string>() : columns.names());
-    if (lines.read_error() != 0) {
-        rows.fail("cannot read " + name + ": " + system_text(lines.read_error()));
+    if (records.read_error() != 0) {
+        rows.fail("cannot read " + name + ": " + system_text(records.read_error()));
         return file_outcome::read_failed;
     }
     return file_outcome::read_whole;
@@ -627,7 +641,7 @@ exit_status run_table(const table_request& r) {
     }
 
     output_sink sink(output.handle(), output.cuts_torn_rows());
-    row_writer writer(sink, r.format, r.digits);
+    row_writer writer(sink, r.format, r.digits, r.style);
     plot_data plot;
     writer.set_extra_columns(comparison_columns(r.compare, r.digits).names());
     row_sink rows(writer, sink, r.plot_path.empty() ? nullptr : &plot, r.digits, r.quiet,

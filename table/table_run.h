@@ -14,6 +14,7 @@
 #include "table/pattern_file.h"
 #include "table/plot_drawing.h"
 #include "table/plot_file.h"
+#include "table/text_encoding.h"
 #include "table/value_ranges.h"
 
 namespace omnidir::table {
@@ -32,6 +33,7 @@ struct table_request {
     std::string input_path;         // "-": standard input
     std::optional<delimiter> split; // none: found in the input's first line
     bool decimal_comma = false;
+    text_encoding encoding = text_encoding::utf8; // the input's; converted to UTF-8
     // Empty, or the beamwidth's and Theta's column, each a header name or a number from 1; the
     // other columns are passed through.
     std::vector<std::string> columns;
@@ -41,6 +43,7 @@ struct table_request {
     level_scale pattern_levels = level_scale::db;
     angle_convention pattern_angles = angle_convention::zenith;
     output_format format = output_format::csv;
+    output_style style; // the CSV's delimiter, and a decimal comma in every number
     int digits = 2;
     bool quiet = false;      // no warnings; errors are still reported
     std::string output_path; // empty: standard output

@@ -54,11 +54,24 @@ TEST(DelimitedFields, SplitsEachFormTheFilesHave) {
         {"\"a,b\"c,30", k_found_comma, {}, "text after a quoted field's closing quote"},
         {"\"a\"b 30", k_found_blanks, {}, "text after a quoted field's closing quote"},
         {"\"open,30", k_found_comma, {}, "a quoted field without its closing quote"},
-        // Comments: from a # outside quotes.
-        {"30,90 # the first", k_found_comma, {"30", "90"}},
+        // Comments: a # as the first character that is not blank; anywhere else it is text.
+        {"30,90 # the first", k_found_comma, {"30", "90 # the first"}},
+        {"bw,Mast #3", k_found_comma, {"bw", "Mast #3"}},
         {"\"#1\",30", k_found_comma, {"#1", "30"}},
         {"# a comment", k_found_comma, {}},
+        {"  \t# a comment, indented", k_found_comma, {}},
+        {"#3;30;90", k_found_semicolon, {}},
         {"  ", k_found_tab, {}},
+        // A line of delimiters alone is blank, as a spreadsheet's empty row; empty fields
+        // among others are fields.
+        {",,,", k_found_comma, {}},
+        {" , ,\"\",", k_found_comma, {}},
+        {";;", k_found_semicolon, {}},
+        {"\t\t", split_rule{delimiter::tab, true, false}, {}},
+        {",30,", k_found_comma, {"", "30", ""}},
+        // A quoted field that holds line ends: the record's lines joined by LF.
+        {"\"two\nlines\",30", k_found_comma, {"two\nlines", "30"}},
+        {"a;\"x\n# not a comment\";1", k_found_semicolon, {"a", "x\n# not a comment", "1"}},
     };
     for (const split_case& c : cases) {
         delimited_fields f;
@@ -75,15 +88,14 @@ TEST(DelimitedFields, SplitsEachFormTheFilesHave) {
     }
 }
 
-// The rule for a line without quotes, written out plainly: cut at the first #; no fields when
-// only blanks are left; the separator as the rule chooses it; the blanks around each field
-// dropped (a tab is a separator, not a blank, when the tab splits), or runs of blanks split.
-std::vector<std::string> plain_fields(std::string line, const split_rule& rule) {
-    line = line.substr(0, line.find('#'));
+std::vector<std::string> plain_fields_of_a_line(const std::string& line, const split_rule& rule) {
     const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
     if (std::all_of(line.begin(), line.end(), is_blank))
         return {};
     char separator = 0; // 0: runs of blanks
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '#')
+        return {};
     if (rule.split == delimiter::semicolon)
         separator = ';';
     else if (rule.strict && rule.split == delimiter::comma)
@@ -122,6 +134,17 @@ std::vector<std::string> plain_fields(std::string line, const split_rule& rule) 
             return fields;
         from = to + 1;
     }
+}
+
+// The rule for a line without quotes, written out plainly: no fields when the first character
+// that is not blank is a #, or when there is none; the separator as the rule chooses it; the
+// blanks around each field dropped (a tab is a separator, not a blank, when the tab splits), or
+// runs of blanks split; no fields when every field is empty.
+std::vector<std::string> plain_fields(const std::string& line, const split_rule& rule) {
+    std::vector<std::string> fields = plain_fields_of_a_line(line, rule);
+    if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return f.empty(); }))
+        fields.clear();
+    return fields;
 }
 
 // Lines of digits, points, every delimiter, blanks, tabs and comment marks, without quotes, under
@@ -173,7 +196,8 @@ TEST(DelimitedFields, TheDelimiterFoundInTheFirstLine) {
         {"bw;theta", false, delimiter::semicolon}, {"10,5;90", true, delimiter::semicolon},
         {"id\tbw,x", false, delimiter::tab},       {"30,90", false, delimiter::comma},
         {"1,5 90", true, delimiter::blanks},       {"30 90", false, delimiter::blanks},
-        {"\"a;b\",30", false, delimiter::comma},   {"30 90 # a;b", false, delimiter::blanks},
+        {"\"a;b\",30", false, delimiter::comma},   {"30 90 # a;b", false, delimiter::semicolon},
+        {"# a;b", false, delimiter::blanks},
     };
     for (const auto& c : cases)
         EXPECT_EQ(detect_delimiter(c.line, c.decimal_comma), c.found) << c.line;

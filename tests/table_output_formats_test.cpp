@@ -15,6 +15,7 @@
 #include "numbers/fixed_field.h"
 #include "platform/os.h"
 #include "table/output_formats.h"
+#include "table/text_encoding.h"
 
 namespace omnidir::table {
 namespace {
@@ -285,6 +286,95 @@ TEST(OutputFormats, AFailedWriteIsKeptAndReported) {
     EXPECT_EQ(sink.error(), ENOSPC);
 }
 
+std::vector<std::string> lines_of(const std::string& out) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < out.size();) {
+        const std::size_t end = out.find('\n', from);
+        lines.push_back(out.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+// The lines of the aligned columns all take the same columns on a terminal: the rows held back
+// fit the widths, up to the widest a passed-through column takes; past them, a wider text is cut
+// with the marker.
+TEST(OutputFormats, TheAlignedColumnsLineUpPastTheRowsHeldBack) {
+    output_sink sink;
+    row_writer w(sink, output_format::table, 2);
+    w.begin({"note"});
+    const std::vector<std::string> narrow = {"ab"};
+    const std::vector<std::string> wide = {"H\xC3\xB6he, a longer text"};
+    w.row(30.0f, 90.0f, 5.64f, &wide);
+    for (std::size_t i = 1; i < row_writer::k_held_rows; ++i)
+        w.row(30.0f, 90.0f, 5.64f, &narrow);
+    const std::vector<std::string> later = {std::string(30, 'y')};
+    w.row(30.0f, 90.0f, 5.64f, &later);
+    w.end();
+    const std::vector<std::string> lines = lines_of(sink.take());
+    ASSERT_EQ(lines.size(), row_writer::k_held_rows + 2);
+    EXPECT_EQ(lines[0], "beamwidth_deg  theta_deg                 note  directivity_db");
+    EXPECT_EQ(lines[1], "        30.00      90.00  H\xC3\xB6he, a longer text            5.64");
+    EXPECT_EQ(lines[2], "        30.00      90.00                   ab            5.64");
+    EXPECT_EQ(lines.back(),
+              "        30.00      90.00  yyyyyyyyyyyyyyyyyy\xE2\x80\xA6            5.64");
+    for (const std::string& line : lines)
+        ASSERT_EQ(display_width(line), display_width(lines[0])) << line;
+
+    output_sink capped;
+    row_writer c(capped, output_format::table, 2);
+    c.begin({"note"});
+    const std::vector<std::string> widest(1, std::string(row_writer::k_widest_passed + 9, 'x'));
+    c.row(30.0f, 90.0f, 5.64f, &widest);
+    c.end();
+    const std::vector<std::string> cut = lines_of(capped.take());
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[1], "        30.00      90.00  " +
+                          std::string(row_writer::k_widest_passed - 1, 'x') +
+                          "\xE2\x80\xA6            5.64");
+    EXPECT_EQ(display_width(cut[0]), display_width(cut[1]));
+}
+
+TEST(OutputFormats, SpreadsheetDelimitersAndTheDecimalComma) {
+    const std::vector<std::string> texts = {"a;b", "5,6", " x", "#1", "say \"hi\""};
+    struct {
+        output_style style;
+        output_format format;
+        const char* bytes;
+    } const cases[] = {
+        {{';', true},
+         output_format::csv,
+         "beamwidth_deg;theta_deg;a;b;c;d;e;directivity_db\n"
+         "30,00;90,00;\"a;b\";5,6;\" x\";\"#1\";\"say \"\"hi\"\"\";5,64\n"},
+        {{',', true},
+         output_format::csv,
+         "beamwidth_deg,theta_deg,a,b,c,d,e,directivity_db\n"
+         "\"30,00\",\"90,00\",a;b,\"5,6\",\" x\",\"#1\",\"say \"\"hi\"\"\",\"5,64\"\n"},
+        {{'\t', false},
+         output_format::csv,
+         "beamwidth_deg\ttheta_deg\ta\tb\tc\td\te\tdirectivity_db\n"
+         "30.00\t90.00\ta;b\t5,6\t\" x\"\t\"#1\"\t\"say \"\"hi\"\"\"\t5.64\n"},
+        {{',', true},
+         output_format::tsv,
+         "beamwidth_deg\ttheta_deg\ta\tb\tc\td\te\tdirectivity_db\n"
+         "30,00\t90,00\ta;b\t5,6\t x\t#1\tsay \"hi\"\t5,64\n"},
+    };
+    for (const auto& c : cases) {
+        output_sink sink;
+        row_writer w(sink, c.format, 2, c.style);
+        w.begin({"a", "b", "c", "d", "e"});
+        w.row(30.0f, 90.0f, 5.64f, &texts);
+        w.end();
+        EXPECT_EQ(sink.take(), c.bytes);
+    }
+    // The rows without passed-through texts, the fast way.
+    output_sink sink;
+    row_writer w(sink, output_format::csv, 2, output_style{';', false});
+    w.begin();
+    w.row(30.0f, 90.0f, 5.64f);
+    EXPECT_EQ(sink.take(), "beamwidth_deg;theta_deg;directivity_db\n30.00;90.00;5.64\n");
+}
+
 // A file-size limit, as the system applies it: a write that reaches it moves the bytes below it,
 // the next fails with EFBIG.
 std::size_t g_room = 0;
@@ -369,6 +459,45 @@ TEST(OutputFormats, AFailedWriteIsLeftWhereNothingIsCut) {
     EXPECT_FALSE(sink.flush());
     platform::calls() = saved;
     EXPECT_EQ(file_bytes(f.get()).size(), 50u);
+}
+
+// The aligned columns write the rows they held back all at once: a limited file is left with
+// the lines that went out whole, every one a row.
+TEST(OutputFormats, TheAlignedRowsHeldBackAreTakenBackToTheLastWholeRow) {
+    const std::vector<std::string> passed = {"two\nlines"};
+    std::string all;
+    {
+        output_sink sink;
+        row_writer w(sink, output_format::table, 2);
+        w.begin({"note"});
+        for (int i = 0; i < 12; ++i)
+            w.row(30.0f + static_cast<float>(i), 90.0f, 5.64f, &passed);
+        w.end();
+        all = sink.take();
+    }
+    platform::system_calls saved = platform::calls();
+    for (std::size_t limit = 0; limit <= all.size(); ++limit) {
+        std::unique_ptr<std::FILE, closer> f(std::tmpfile());
+        platform::calls().write = write_below_limit;
+        g_room = limit;
+        {
+            output_sink sink(fileno(f.get()), true);
+            row_writer w(sink, output_format::table, 2);
+            w.begin({"note"});
+            for (int i = 0; i < 12; ++i)
+                w.row(30.0f + static_cast<float>(i), 90.0f, 5.64f, &passed);
+            w.end();
+            EXPECT_EQ(sink.flush(), limit == all.size());
+        }
+        platform::calls() = saved;
+        const std::size_t last_line_end = all.rfind('\n', limit == 0 ? 0 : limit - 1);
+        const std::string want = limit == all.size()
+                                     ? all
+                                     : (last_line_end == std::string::npos || last_line_end >= limit
+                                            ? std::string()
+                                            : all.substr(0, last_line_end + 1));
+        ASSERT_EQ(file_bytes(f.get()), want) << "limit " << limit;
+    }
 }
 
 TEST(OutputFormats, FormatNames) {

@@ -161,8 +161,9 @@ def commands_of(example):
 
 class Screen:
     """What a terminal shows: CR returns to the first column, LF starts a new line (the
-    terminal's usual output processing), printable bytes overwrite; escape sequences, BEL and
-    the like show nothing."""
+    terminal's usual output processing), printable bytes overwrite, a UTF-8 sequence as its one
+    character (any other byte above 0x7F as the Latin-1 character of its number); escape
+    sequences, BEL and the like show nothing."""
 
     def __init__(self):
         self.rows = [[]]
@@ -187,6 +188,15 @@ class Screen:
                 self.col = max(0, self.col - 1)
             elif b == 0x09:
                 self.put_text(" " * (8 - self.col % 8))
+            elif b >= 0x80:
+                length = 2 if 0xC2 <= b <= 0xDF else 3 if 0xE0 <= b <= 0xEF else \
+                    4 if 0xF0 <= b <= 0xF4 else 1
+                try:
+                    self.put_text(data[i:i + length].decode("utf-8"))
+                    i += length
+                    continue
+                except UnicodeDecodeError:
+                    self.put_text(chr(b))
             elif b >= 0x20 and b != 0x7F:
                 self.put_text(chr(b))
             i += 1

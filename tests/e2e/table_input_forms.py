@@ -41,9 +41,9 @@ def table_run(table, args, data=b"", cwd=None):
 
 
 ID_PARTS = ["horn", "A,1", 'say "hi"', "x;y", " padded ", "tab\there", "no. #7", "", "Ω"]
-# A field that needs no quotes may not hold a comment's # nor blanks at its ends (they do not
-# count): the files that quote only where the delimiter or a quote needs it have no such ids.
-PLAIN_ID_PARTS = ["horn", "A,1", 'say "hi"', "x;y", "tab\there", "two words", "", "Ω"]
+# A field that needs no quotes may not have blanks at its ends (they do not count): the files
+# that quote only where the delimiter or a quote needs it have no such ids. A # inside is text.
+PLAIN_ID_PARTS = ["horn", "A,1", 'say "hi"', "x;y", "tab\there", "two words", "", "Ω", "Mast #3"]
 
 
 def spreadsheet_rows(rng, count, parts):

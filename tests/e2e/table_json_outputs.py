@@ -6,8 +6,9 @@ Usage: table_json_outputs.py CASEFILE...
 The runner compares each run's standard output and files with the case's bytes, so the bytes
 that a case expects are the bytes the tool wrote: each case whose command line asks for JSON
 has its standard output (in every mode) and every expected file ending in .json parsed with
-Python's json module, which follows RFC 8259 and takes no NaN or Infinity here. Exit status 0
-when every output parsed, 1 otherwise (each failure shown), 2 when no case asked for JSON.
+Python's json module, which follows RFC 8259 and takes no NaN or Infinity here; a usage error
+(status 2) writes nothing, and its standard output must be empty. Exit status 0 when every
+output parsed, 1 otherwise (each failure shown), 2 when no case asked for JSON.
 """
 
 import json
@@ -37,7 +38,14 @@ def main(paths):
         case = case_file.parse_case(path)
         outputs = []
         if asks_for_json(case.args):
-            outputs += [("stdout" + (" @" + m if m else ""), b) for m, b in case.stdout.items()]
+            for m, b in case.stdout.items():
+                what = "stdout" + (" @" + m if m else "")
+                if case.exit.get(m, case.exit.get(None, 0)) == 2:
+                    if b != b"":
+                        failures += 1
+                        print("FAILED: %s, %s: a usage error wrote output" % (case.name, what))
+                    continue
+                outputs.append((what, b))
         for mode, files in case.expected_files.items():
             outputs += [("file " + n, b) for n, b in files.items() if n.endswith(".json")]
         for what, data in outputs:

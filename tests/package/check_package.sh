@@ -11,6 +11,7 @@
 #  - stripping changes no byte of a traceback: the built and the packaged binary, run from one
 #    path with address randomisation off, write the same bytes on standard error;
 #  - both man pages render with `man -l` and `groff -ww -z` without a warning;
+#  - both bash completions are where bash-completion looks, and complete as they should;
 #  - every end-to-end case, shell test and documented example passes against the packaged
 #    binaries.
 # Exits 0 when all pass.
@@ -130,6 +131,19 @@ for page in omnidir omnidir-table; do
         cat "$work/groff.out"
     fi
 done
+
+# The packaged bash completions.
+completions=$root/usr/share/bash-completion/completions
+if [ -f "$completions/omnidir" ] && [ -f "$completions/omnidir-table" ]; then
+    pass "the package holds the bash completions of omnidir and omnidir-table"
+    if bash "$source_dir/tests/e2e/bash_completion.sh" "$completions" "$packaged_table"; then
+        pass "the packaged bash completions complete"
+    else
+        fail "the packaged bash completions"
+    fi
+else
+    fail "the package has no bash completion of omnidir and omnidir-table in $completions"
+fi
 
 # Every end-to-end case, shell test and documented example against the packaged binaries.
 while read -r exe cases; do

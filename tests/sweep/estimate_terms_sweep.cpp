@@ -293,16 +293,22 @@ void search_aiming_terms(const sweep_state& s, const changed_beamwidth& c,
     }
 }
 
+bool shows_at(float a, float b, int digits) {
+    char x[64];
+    char y[64];
+    std::snprintf(x, sizeof x, "%.*f", digits, static_cast<double>(a));
+    std::snprintf(y, sizeof y, "%.*f", digits, static_cast<double>(b));
+    return std::strcmp(x, y) != 0;
+}
+
+// Subtle: from 0, not from the dialog's 2 decimals, and not a threshold: a change of one unit
+// that straddles 317.15 shows at 1 decimal (317.2 against 317.1) and not at 2, 3 or 4.
 int first_digits_showing(float a, float b) {
-    for (int d = 2; d <= 9; ++d) {
-        char x[64];
-        char y[64];
-        std::snprintf(x, sizeof x, "%.*f", d, static_cast<double>(a));
-        std::snprintf(y, sizeof y, "%.*f", d, static_cast<double>(b));
-        if (std::strcmp(x, y) != 0)
+    for (int d = 0; d <= 9; ++d) {
+        if (shows_at(a, b, d))
             return d;
     }
-    return 0; // not within 9 decimals
+    return -1; // not within 9 decimals
 }
 
 } // namespace
@@ -435,13 +441,13 @@ int main(int argc, char** argv) {
                                   : std::bit_cast<std::uint32_t>(a.aiming) <
                                         std::bit_cast<std::uint32_t>(b.aiming);
     });
-    std::uint64_t showing[10] = {};
+    std::uint64_t showing[10] = {}; // the pairs whose change shows at each number of decimals
     for (changed_pair& p : s.pairs) {
         if (p.theta == 0)
             p.theta = theta_of[std::bit_cast<std::uint32_t>(p.aiming)];
-        const int d = first_digits_showing(p.old_estimate, p.new_estimate);
-        for (int k = d == 0 ? 10 : d; k <= 9; ++k)
-            ++showing[k];
+        for (int d = 0; d <= 9; ++d)
+            if (shows_at(p.old_estimate, p.new_estimate, d))
+                ++showing[d];
     }
     for (const changed_aiming& c : s.aiming)
         std::printf("aiming term changed: Theta 0x%08X (%.9g): %.9g -> %.9g\n", c.theta,
@@ -459,7 +465,7 @@ int main(int argc, char** argv) {
                     static_cast<double>(p.new_estimate),
                     first_digits_showing(p.old_estimate, p.new_estimate));
     std::printf("%zu pairs changed; showing at --digits", s.pairs.size());
-    for (int d = 2; d <= 9; ++d)
+    for (int d = 0; d <= 9; ++d)
         std::printf(" %d: %llu%s", d, static_cast<unsigned long long>(showing[d]),
                     d < 9 ? "," : "\n");
     std::printf("times: terms %.1f s, changed aiming terms with every beamwidth %.1f s, changed "
