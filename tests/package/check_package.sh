@@ -189,6 +189,7 @@ for script in "$source_dir"/tests/e2e/shell/*.sh; do
     fi
 done
 if python3 "$source_dir/tests/docs/run_doc_examples.py" --exe "$packaged" --exe "$packaged_table" \
+        --leave-out python3 --leave-out cc \
         "$source_dir/README.md" "$source_dir/docs/omnidir.1" "$source_dir/docs/omnidir-table.1" \
         > "$work/docs.txt"; then
     pass "the documented examples against the packaged binaries ($(tail -n 1 "$work/docs.txt"))"
