@@ -3,12 +3,16 @@
 pure numbers and the table tool, a file outside what they link.
 
 The layers, from the bottom: platform/ and numbers/ side by side, runtime/, io/ (its own files),
-io/input/ and io/output/ side by side, then dialog/ with table/ beside it. A file may include its
-own layer and those below it. Two folders are held closer than their rank says:
+io/input/ and io/output/ side by side, then dialog/ with table/ and library/ beside it, and
+python/ above library/. A file may include its own layer and those below it. Four folders are
+held closer than their rank says:
 - numbers/ (the estimate, the fixed field, text-to-real, the number scanner) touches no unit and
   no system: it includes only numbers/ and the status catalog;
 - table/ links the numbers and the platform, not the run-time: it includes only table/,
-  numbers/, platform/ and the status catalog.
+  numbers/, platform/ and the status catalog;
+- library/ (libomnidir) is the numbers behind a C interface: it includes only library/,
+  numbers/ and the status catalog;
+- python/ is the Python module over that interface alone: it includes only library/.
 The status catalog (runtime/status.h and the message table it includes) is the one header that
 every layer shares. The tests, benchmarks and fuzzers stand above every layer and are not
 checked. Each fault is printed as file:line.
@@ -30,12 +34,16 @@ LAYERS = [
     ("io/", 3),
     ("dialog/", 5),
     ("table/", 5),
+    ("library/", 5),
+    ("python/", 6),
 ]
 SHARED = {"runtime/status.h", "runtime/message_catalog.inc"}
 # The folders held to what they link: each may include only these, beside the shared headers.
 CONFINED = {
     "numbers/": ("numbers/",),
     "table/": ("table/", "numbers/", "platform/"),
+    "library/": ("library/", "numbers/"),
+    "python/": ("library/",),
 }
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc|inc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -81,7 +89,7 @@ def includes_of(root, path):
 
 
 def faults_of(path, target):
-    if target in SHARED:
+    if target in SHARED and not path.startswith("python/"):
         return
     name, rank = layer_of(path)
     to_name, to_rank = layer_of(target)

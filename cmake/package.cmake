@@ -58,6 +58,9 @@ set(OMNIDIR_PACKAGE_MAINTAINER "${maintainer}"
     CACHE STRING "Maintainer field of the .deb: name <address>")
 
 set(CPACK_GENERATOR "DEB;TGZ")
+# The programs' package only: the library, its development files and the Python module are
+# components of their own, packaged by debian/ as libomnidir1, libomnidir-dev and python3-omnidir.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the omnidir authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -2,7 +2,7 @@
 #include "table/row_warnings.h"
 
 #include "numbers/directivity.h"
-#include "table/inverse_search.h"
+#include "numbers/inverse_search.h"
 #include "table/output_formats.h"
 
 namespace omnidir::table {

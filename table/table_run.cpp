@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "numbers/directivity.h"
+#include "numbers/inverse_search.h"
 #include "platform/process.h"
 #include "table/column_layout.h"
 #include "table/dialog_log.h"
 #include "table/estimate_memo.h"
 #include "table/formula_curve.h"
 #include "table/input_rows.h"
-#include "table/inverse_search.h"
 #include "table/messages.h"
 #include "table/replacing_file.h"
 #include "table/row_warnings.h"

@@ -1,11 +1,9 @@
-# The source package from a clean clone, then the binary one with its tests, which ctest runs
+# The source package from a clean clone, then the binary ones with their tests, which ctest runs
 # with the build's jobs (DEB_BUILD_OPTIONS=parallel=N) under Debian's flags and with the shared
 # C++ library. lintian --pedantic on the .dsc and the .changes (and so on every .deb it lists),
-# hardening-check on both programs, the same files as CPack's .deb, every case against its
-# binaries, and the autopkgtest (debian/tests) with the null virtualisation server: the package
-# installed on this machine, then purged again unless it was there before. Needs: the tool chain
-# (debhelper, lintian, devscripts, autopkgtest), root or sudo, and CPack's package (built here if
-# missing).
+# hardening-check on both programs and the libraries, the same files as CPack's .deb, every case against its
+# binaries, and the autopkgtest scripts of debian/tests against the packages unpacked. Needs: the
+# tool chain (debhelper, lintian, devscripts) and CPack's package (built here if missing).
 ls build/package/packages/omnidir_1.1.1_*.deb > /dev/null 2>&1 || cmake --workflow --preset package
 deb_work=$(mktemp -d)
 git clone -q . "$deb_work/omnidir"
@@ -17,14 +15,11 @@ lintian --pedantic --display-info --fail-on error,warning \
     "$deb_work"/omnidir_1.1.1.dsc "$deb_work"/omnidir_1.1.1_*.changes
 # Control-flow protection is left out: this release's C library start files do not carry it, so
 # no program linked here can.
-hardening-check --nocfprotection "$deb_work"/omnidir/debian/omnidir/usr/bin/*
+hardening-check --nocfprotection "$deb_work"/omnidir/debian/omnidir/usr/bin/* \
+    $(find "$deb_work"/omnidir/debian/*/usr/lib -type f -name '*.so*')
 bash tests/package/same_contents.sh build/package/packages/omnidir_1.1.1_*.deb \
     "$deb_work"/omnidir_1.1.1_*.deb
 bash tests/package/check_package.sh "$deb_work"/omnidir_1.1.1_*.deb \
     "$deb_work/omnidir/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/omnidir"
-installed_before=$(dpkg-query --show --showformat='${Status}' omnidir 2> /dev/null || true)
-$SUDO autopkgtest "$deb_work"/omnidir_1.1.1_*.deb "$deb_work/omnidir" -- null
-if [ "$installed_before" != "install ok installed" ]; then
-    $SUDO dpkg --purge omnidir
-fi
+bash tests/package/run_autopkgtests.sh "$deb_work"
 rm -rf "$deb_work"

@@ -16,6 +16,8 @@ fenced block), `.\\" example: KIND` in roff (an .EX/.EE block, its escapes undon
             lines after the command.
   shell     `$ COMMAND` lines run by bash without a terminal (standard input /dev/null);
             what they write to standard output and standard error must be the lines after.
+  file NAME the block is written to the file NAME in the examples' directory, for the
+            examples after it to use (a program's source, say); it runs nothing itself.
   install   the apt-get line; run with --commands only (it needs root).
   build     the build commands, run with --commands only, in the source tree, each with
             "n" and "0 0" as its input: each must end with status 0, and one that starts the
@@ -23,7 +25,8 @@ fenced block), `.\\" example: KIND` in roff (an .EX/.EE block, its escapes undon
 
 The examples of one file run in order in one fresh directory (a session may leave the log
 that the next example shows), with the directory of each --exe first on PATH, in the order
-given (so that examples can run omnidir and omnidir-table both). `$?` in a command
+given (so that examples can run omnidir and omnidir-table both), and the variables of each
+--env NAME=VALUE set (PYTHONPATH for the Python module of a build tree, say). `$?` in a command
 is the status of the one before. Screens are compared with trailing blanks cut from every
 line. An example that runs PROGRAM (a command naming it as a word: rlwrap, omnidir-table) is
 left out with --leave-out PROGRAM, and with --only PROGRAM only such examples run; so ctest can
@@ -45,9 +48,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import child_driver  # noqa: E402  (the pseudo-terminal driver)
 
 SKIPPED = 77
-KINDS = ("session", "shell", "install", "build")
-MARKDOWN_MARK = re.compile(r"^<!-- example: (\w+) -->$")
-ROFF_MARK = re.compile(r'^\.\\" example: (\w+)$')
+KINDS = ("session", "shell", "file", "install", "build")
+MARKDOWN_MARK = re.compile(r"^<!-- example: (\w+)(?: ([\w.-]+))? -->$")
+ROFF_MARK = re.compile(r'^\.\\" example: (\w+)(?: ([\w.-]+))?$')
 SESSION_TIMEOUT = 30.0
 END_GRACE_SECONDS = 10.0
 WRAPPED_SETTLE_SECONDS = 0.3
@@ -56,11 +59,12 @@ ROFF_ESCAPES = [("\\e", "\\"), ("\\-", "-"), ("\\(aq", "'"), ("\\(ha", "^"), ("\
 
 
 class Example:
-    def __init__(self, path, line, kind, lines):
+    def __init__(self, path, line, kind, lines, name=None):
         self.path = path
         self.line = line
         self.kind = kind
         self.lines = lines
+        self.name = name
 
     def where(self):
         return f"{self.path}:{self.line}"
@@ -96,9 +100,11 @@ def read_examples(path):
         i += 1
         if not m:
             continue
-        kind, at = m.group(1), i
+        kind, name, at = m.group(1), m.group(2), i
         if kind not in KINDS:
             raise ValueError(f"{path}:{at}: unknown example kind {kind!r}")
+        if (kind == "file") != (name is not None):
+            raise ValueError(f"{path}:{at}: a file example, and only it, names its file")
         opener = (lambda s: s == ".EX") if roff else (lambda s: s.startswith("```"))
         closer = (lambda s: s == ".EE") if roff else (lambda s: s == "```")
         while i < len(lines) and not opener(lines[i]):
@@ -115,7 +121,7 @@ def read_examples(path):
         if i == len(lines):
             raise ValueError(f"{path}:{at}: the block is not closed")
         i += 1
-        examples.append(Example(path, at, kind, body))
+        examples.append(Example(path, at, kind, body, name))
     return examples
 
 
@@ -331,7 +337,7 @@ def compare(title, expected, actual):
     return out
 
 
-def run_examples(examples, exes, verbose):
+def run_examples(examples, exes, verbose, extra_env=()):
     dirs = []
     for exe in exes:
         exe_dir = os.path.dirname(os.path.abspath(exe))
@@ -339,6 +345,9 @@ def run_examples(examples, exes, verbose):
             dirs.append(exe_dir)
     path = ":".join(dirs + ["/usr/local/bin", "/usr/bin", "/bin"])
     env = {"PATH": path, "LANG": "C", "TERM": "xterm"}
+    for assignment in extra_env:
+        name, _, value = assignment.partition("=")
+        env[name] = value
     workdir = tempfile.mkdtemp(prefix="omnidir-doc-")
     passed = failed = 0
     status = 0
@@ -347,6 +356,10 @@ def run_examples(examples, exes, verbose):
         env["HOME"] = workdir
         for example in examples:
             if example.kind in ("install", "build"):
+                continue
+            if example.kind == "file":
+                with open(os.path.join(workdir, example.name), "w", encoding="utf-8") as f:
+                    f.write("\n".join(example.lines) + "\n")
                 continue
             for command, expected in commands_of(example):
                 if re.match(r"\s*rlwrap\b", command) and not shutil.which("rlwrap"):
@@ -444,6 +457,8 @@ def main(argv):
                        help="run only the examples that run PROGRAM")
     which.add_argument("--leave-out", metavar="PROGRAM", action="append", default=[],
                        help="leave out the examples that run PROGRAM; repeatable")
+    parser.add_argument("--env", metavar="NAME=VALUE", action="append", default=[],
+                        help="a variable of the examples' environment; repeatable")
     parser.add_argument("--verbose", "-v", action="store_true",
                         help="print the whole screen of a failed example")
     parser.add_argument("files", nargs="+", metavar="FILE")
@@ -474,7 +489,7 @@ def main(argv):
         if args.commands:
             r, p, f = run_commands(examples, source_dir)
         else:
-            r, p, f = run_examples(examples, args.exe, args.verbose)
+            r, p, f = run_examples(examples, args.exe, args.verbose, args.env)
         passed += p
         failed += f
         result = max(result, r) if r != SKIPPED else (result or SKIPPED)

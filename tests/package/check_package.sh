@@ -171,13 +171,13 @@ else
     cat "$work/plot.txt"
     fail "the packaged omnidir-table's plot"
 fi
+# The table tool's shell tests take the packaged tool, and the test library that fails renames
+# on request where the build made it (without it they skip those parts and say so).
+files_preload=$(dirname "$built")/tests/failing_files_preload.so
+if [ -e "$files_preload" ]; then files_preload=$(realpath "$files_preload"); else files_preload=""; fi
 for script in "$source_dir"/tests/e2e/shell/*.sh; do
     shell_status=0
-    # The table tool's get it too, and the library that fails its file calls on request where
-    # the build beside BUILT made it (one with its tests).
-    preload=$(dirname "$built")/tests/failing_files_preload.so
-    [ -f "$preload" ] || preload=""
-    OMNIDIR_EXE=$packaged OMNIDIR_TABLE=$packaged_table OMNIDIR_FILES_PRELOAD=$preload \
+    OMNIDIR_EXE=$packaged OMNIDIR_TABLE=$packaged_table OMNIDIR_FILES_PRELOAD=$files_preload \
         bash "$script" > "$work/shell.txt" 2>&1 || shell_status=$?
     if [ "$shell_status" -eq 0 ]; then
         pass "$(basename "$script") against the packaged binary"
@@ -189,6 +189,7 @@ for script in "$source_dir"/tests/e2e/shell/*.sh; do
     fi
 done
 if python3 "$source_dir/tests/docs/run_doc_examples.py" --exe "$packaged" --exe "$packaged_table" \
+        --leave-out python3 --leave-out cc \
         "$source_dir/README.md" "$source_dir/docs/omnidir.1" "$source_dir/docs/omnidir-table.1" \
         > "$work/docs.txt"; then
     pass "the documented examples against the packaged binaries ($(tail -n 1 "$work/docs.txt"))"

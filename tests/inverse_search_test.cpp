@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "numbers/directivity.h"
-#include "table/inverse_search.h"
+#include "numbers/inverse_search.h"
 
-namespace omnidir::table {
+namespace omnidir {
 namespace {
 
 float estimate(float beamwidth, float theta) {
@@ -80,4 +80,4 @@ TEST(InverseSearch, AThetaWithoutEstimatesSaysSo) {
 }
 
 } // namespace
-} // namespace omnidir::table
+} // namespace omnidir

@@ -7,7 +7,7 @@
 
 #include "numbers/directivity.h"
 
-namespace omnidir::table {
+namespace omnidir {
 
 // The end of the falling branch: the beamwidth nearest 1 / (2 x 0.0027), where the beamwidth
 // term has its minimum and the estimate turns to rise again.
@@ -29,4 +29,4 @@ struct inverse_outcome {
 // range, a math failure or an infinite estimate when Theta itself allows none.
 inverse_outcome find_beamwidth(float directivity, float theta, float dtr);
 
-} // namespace omnidir::table
+} // namespace omnidir

@@ -1,10 +1,10 @@
 // The inverse search.
-#include "table/inverse_search.h"
+#include "numbers/inverse_search.h"
 
 #include <bit>
 #include <cmath>
 
-namespace omnidir::table {
+namespace omnidir {
 namespace {
 
 constexpr std::uint32_t k_smallest_positive = 1; // the smallest subnormal
@@ -68,4 +68,4 @@ inverse_outcome find_beamwidth(float directivity, float theta, float dtr) {
     return o;
 }
 
-} // namespace omnidir::table
+} // namespace omnidir
