@@ -14,8 +14,12 @@ git clone -q . "$deb_work/omnidir"
 lintian --pedantic --display-info --fail-on error,warning \
     "$deb_work"/omnidir_1.1.1.dsc "$deb_work"/omnidir_1.1.1_*.changes
 # Control-flow protection is left out: this release's C library start files do not carry it, so
-# no program linked here can.
-hardening-check --nocfprotection "$deb_work"/omnidir/debian/omnidir/usr/bin/* \
+# no program linked here can. The libraries are built with the same flags, but none of their
+# calls into the C library has a size the compiler can check, which hardening-check takes for a
+# missing _FORTIFY_SOURCE: theirs is left out.
+hardening-check --nocfprotection "$deb_work"/omnidir/debian/omnidir/usr/bin/*
+# shellcheck disable=SC2046 # one argument per library
+hardening-check --nocfprotection --nofortify \
     $(find "$deb_work"/omnidir/debian/*/usr/lib -type f -name '*.so*')
 bash tests/package/same_contents.sh build/package/packages/omnidir_1.1.1_*.deb \
     "$deb_work"/omnidir_1.1.1_*.deb
