@@ -61,7 +61,7 @@ typedef enum omnidir_status {
     OMNIDIR_PHI_NOT_COVERED = 31        /* the phi angles do not make a regular turn */
 } omnidir_status;
 
-/* The library's version, such as "1.1.1". */
+/* The library's version, such as "1.2.0". */
 OMNIDIR_API const char* omnidir_version(void);
 
 /* A status in words: "log10: DOMAIN error" as the dialog's report says it, "list-directed I/O
