@@ -26,29 +26,6 @@ bool logical_letter(char c) {
     return c == 'T' || c == 'F' || c == 't' || c == 'f';
 }
 
-// A signed 32-bit decimal count, all of the text.
-bool to_integer(std::string_view t, std::int32_t& out) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
-    if (i == t.size())
-        return false;
-    std::int64_t v = 0;
-    for (; i < t.size(); ++i) {
-        if (!digit(t[i]))
-            return false;
-        v = v * 10 + (t[i] - '0');
-        if (v > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1)
-            return false;
-    }
-    v = negative ? -v : v;
-    if (v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-}
-
 } // namespace
 
 free_form_values::free_form_values(std::string_view text) : text_(text) {
@@ -144,7 +121,7 @@ free_form_step free_form_values::numeric_token(bool& value_follows) {
         if (n.length == 0)
             return stopped(free_form_status::syntax_error, start);
         std::int32_t count = 0;
-        if (!to_integer(rest.substr(0, n.length), count))
+        if (!free_form::repeat_count(rest.substr(0, n.length), count))
             return stopped(free_form_status::conversion_error, start);
         // A count of zero or less stands for a single value.
         repeat_ = count > 0 ? static_cast<std::uint32_t>(count) : 1;

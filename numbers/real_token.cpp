@@ -1,6 +1,8 @@
 // The number scanner of free-form input.
 #include "numbers/real_token.h"
 
+#include <limits>
+
 namespace omnidir {
 namespace {
 
@@ -12,6 +14,28 @@ using free_form::digit;
 using free_form::exponent_letter;
 
 } // namespace
+
+bool free_form::repeat_count(std::string_view t, std::int32_t& out) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    if (i == t.size())
+        return false;
+    std::int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        if (!digit(t[i]))
+            return false;
+        v = v * 10 + (t[i] - '0');
+        if (v > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1)
+            return false;
+    }
+    v = negative ? -v : v;
+    if (v > std::numeric_limits<std::int32_t>::max())
+        return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
 
 numeric_scan scan_numeric(std::string_view text) {
     numeric_scan n{0, false, false, false, false};

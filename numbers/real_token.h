@@ -22,6 +22,9 @@ inline bool digit(char c) {
 inline bool exponent_letter(char c) {
     return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
 }
+// The count of a repeat form (`3*`): a signed 32-bit decimal, all of `t`; false when `t` is not
+// one or it does not fit. Whether the count is positive is the caller's to judge.
+bool repeat_count(std::string_view t, std::int32_t& out);
 } // namespace free_form
 
 // The form of the numeric token at the start of `text`, which ends at a value separator or at

@@ -54,29 +54,6 @@ status skip_blanks(unit_block& u) {
     }
 }
 
-// A signed 32-bit decimal count, all of the text.
-bool to_integer(std::string_view t, std::int32_t& out) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
-    if (i == t.size())
-        return false;
-    std::int64_t v = 0;
-    for (; i < t.size(); ++i) {
-        if (!digit(t[i]))
-            return false;
-        v = v * 10 + (t[i] - '0');
-        if (v > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1)
-            return false;
-    }
-    v = negative ? -v : v;
-    if (v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-}
-
 // A count, an asterisk and maybe a value: `star` is the asterisk's position. Sets `value_follows`
 // when a value begins right after the asterisk; the caller scans it at once.
 status repeat_form(unit_block& u, std::size_t star, bool& value_follows) {
@@ -84,7 +61,8 @@ status repeat_form(unit_block& u, std::size_t star, bool& value_follows) {
     if (star == l.token_start)
         return status::list_directed_syntax;
     std::int32_t count = 0;
-    if (!to_integer(std::string_view(rec(u) + l.token_start, star - l.token_start), count))
+    if (!free_form::repeat_count(std::string_view(rec(u) + l.token_start, star - l.token_start),
+                                 count))
         return status::input_conversion_error;
     l.flags &= ~token::kinds;
     // The current item takes the first repetition; a count of zero or less is a single value.
