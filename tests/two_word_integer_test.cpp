@@ -235,17 +235,19 @@ TEST(two_word_integer, signed_arithmetic_gives_the_same_bits) {
     using T = two_word_unsigned;
     using S = two_word_signed;
     const auto u = [](native_signed v) { return static_cast<N>(v); };
+    // The compiler's signed sums, differences and products may overflow on random operands, which
+    // is undefined: their two's complement bits are the unsigned operation's, taken here instead.
     expect_same_bits(
-        "signed sum", [&](N a, N b) { return u(as_signed(a) + as_signed(b)); },
+        "signed sum", [&](N a, N b) { return a + b; },
         [](T a, T b) { return native(as_signed(a) + as_signed(b)); });
     expect_same_bits(
-        "signed difference", [&](N a, N b) { return u(as_signed(a) - as_signed(b)); },
+        "signed difference", [&](N a, N b) { return a - b; },
         [](T a, T b) { return native(as_signed(a) - as_signed(b)); });
     expect_same_bits(
-        "signed product", [&](N a, N b) { return u(as_signed(a) * as_signed(b)); },
+        "signed product", [&](N a, N b) { return a * b; },
         [](T a, T b) { return native(as_signed(a) * as_signed(b)); });
     expect_same_bits(
-        "signed negation", [&](N a, N) { return u(-as_signed(a)); },
+        "signed negation", [&](N a, N) { return N{0} - a; },
         [](T a, T) { return native(-as_signed(a)); });
     // The right shift of a negative number copies its sign.
     expect_same_bits(
@@ -258,7 +260,7 @@ TEST(two_word_integer, signed_arithmetic_gives_the_same_bits) {
     // A small signed integer times a wide one, as the logarithm's exponent times log10 2.
     expect_same_bits(
         "int times signed",
-        [&](N a, N b) { return u(static_cast<native_signed>(static_cast<int>(b)) * as_signed(a)); },
+        [&](N a, N b) { return u(static_cast<native_signed>(static_cast<int>(b))) * a; },
         [](T a, T b) { return native(S{static_cast<int>(b)} * as_signed(a)); });
 }
 
