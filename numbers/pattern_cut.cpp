@@ -1,6 +1,7 @@
 // The peak, beamwidth and directivity of a pattern table.
 #include "numbers/pattern_cut.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -115,13 +116,18 @@ double crossing(const column& c, std::size_t inside, std::size_t outside, double
                 level_scale scale) {
     const double a = c.theta(inside);
     const double b = c.theta(outside);
+    // The crossing lies in its step and between the poles, however the step's fraction rounds and
+    // however near the poles the table's ends came: a beamwidth is never wider than the sphere.
+    const auto at = [&](double fraction) {
+        return std::clamp(a + (b - a) * std::clamp(fraction, 0.0, 1.0), 0.0, 180.0);
+    };
     if (scale == level_scale::linear && c.level(outside) == 0)
-        return b; // minus infinity dB: the whole step falls at the far end
+        return at(1.0); // minus infinity dB: the whole step falls at the far end
     const double la = level_db(c.level(inside), scale);
     const double lb = level_db(c.level(outside), scale);
     if (la == lb)
-        return b;
-    return a + (b - a) * (la - half_db) / (la - lb);
+        return at(1.0);
+    return at((la - half_db) / (la - lb));
 }
 
 // The peak and the main lobe's beamwidth of a checked column, into `s`.

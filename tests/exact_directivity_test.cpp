@@ -10,6 +10,7 @@
 #include "numbers/adaptive_quadrature.h"
 #include "numbers/approximations.h"
 #include "numbers/exact_directivity.h"
+#include "numbers/pattern_cut.h"
 #include "numbers/special_functions.h"
 
 namespace omnidir {
@@ -238,6 +239,18 @@ TEST(Approximations, AgainstValuesWorkedByHand) {
               exact_status::beamwidth_outside);
     EXPECT_EQ(approximate_directivity(approximation::square_root, 30, 180).status,
               exact_status::theta_outside);
+}
+
+// A crossing whose step's fraction rounds just past 1 (a level exactly at half power) stays in its
+// step: the beamwidth of this cut is the whole sphere, not a hair more.
+TEST(PatternCut, ACrossingAtHalfPowerExactlyStaysInItsStep) {
+    const double angles[] = {-90, 0, 90};
+    const double levels[] = {0, 10, 5};
+    const pattern_summary s =
+        summarize_cut(angles, levels, angle_convention::elevation, level_scale::linear);
+    ASSERT_EQ(s.status, exact_status::ok);
+    EXPECT_EQ(s.beamwidth_deg, 180.0);
+    EXPECT_EQ(s.peak_theta_deg, 90.0);
 }
 
 } // namespace
