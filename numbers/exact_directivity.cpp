@@ -15,7 +15,7 @@
 #include <numbers>
 
 #include "numbers/adaptive_quadrature.h"
-#include "numbers/special_functions.h"
+#include "numbers/transcendental_functions.h"
 
 namespace omnidir {
 namespace {

@@ -1,5 +1,5 @@
 // The sine integral and the Gamma ratio of the closed forms.
-#include "numbers/special_functions.h"
+#include "numbers/transcendental_functions.h"
 
 #include <cmath>
 #include <complex>

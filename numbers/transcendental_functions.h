@@ -1,6 +1,6 @@
-// The special functions behind the closed forms of the exact directivities, in double precision
-// to a few units in the last place: the sine integral and the ratio of Gamma functions that the
-// Beta function of sin^n reduces to.
+// The transcendental functions behind the closed forms of the exact directivities, in double
+// precision to a few units in the last place: the sine integral and the ratio of Gamma functions
+// that the Beta function of sin^n reduces to.
 #pragma once
 
 namespace omnidir {

@@ -1,4 +1,4 @@
-// The exact directivities of the pattern families: their special functions against known
+// The exact directivities of the pattern families: their transcendental functions against known
 // values, the quadrature rules on integrals they must get right, the closed forms against the
 // adaptive quadrature over sweeps of every family's parameters, and the row statuses.
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "numbers/approximations.h"
 #include "numbers/exact_directivity.h"
 #include "numbers/pattern_cut.h"
-#include "numbers/special_functions.h"
+#include "numbers/transcendental_functions.h"
 
 namespace omnidir {
 namespace {
